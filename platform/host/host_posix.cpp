@@ -1,0 +1,165 @@
+#include "platform/host/host.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Standard input is read through a buffer of our own, so that a read
+// interrupted by a signal can be told apart from the end of input.
+constexpr std::size_t kReadChunk = 4096;
+
+struct StdinReader {
+    char data[kReadChunk];
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool ended = false;
+};
+StdinReader stdinReader;
+
+HostCtrlHandler ctrlHandler = nullptr;
+
+void OnSignal(int signal) {
+    const int saved = errno;
+    if (ctrlHandler != nullptr) {
+        ctrlHandler(signal == SIGQUIT ? HostEvent_Break : HostEvent_Interrupt);
+    }
+    errno = saved;
+}
+
+// Refills the buffer; answers false with result set when no byte came.
+bool Refill(HostReadResult_e& result) {
+    StdinReader& in = stdinReader;
+    if (in.ended) {
+        result = HostRead_EndOfFile;
+        return false;
+    }
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, in.data, sizeof in.data);
+        if (got > 0) {
+            in.start = 0;
+            in.end = static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got < 0 && errno == EINTR) {
+            result = HostRead_Interrupted;
+            return false;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            HostSleep(10);
+            continue;
+        }
+        in.ended = true;
+        result = HostRead_EndOfFile;
+        return false;
+    }
+}
+
+void WriteAll(int fd, const char* text, std::size_t length) {
+    while (length > 0) {
+        const ssize_t done = write(fd, text, length);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text += done;
+        length -= static_cast<std::size_t>(done);
+    }
+}
+
+}  // namespace
+
+void HostWriteStdout(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void HostWriteStderr(const char* text) {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+HostReadResult_e HostReadLine(char* buffer, std::size_t size) {
+    if (buffer == nullptr || size == 0) return HostRead_Line;
+    std::size_t length = 0;
+    bool gotAny = false;
+    StdinReader& in = stdinReader;
+    for (;;) {
+        if (in.start == in.end) {
+            HostReadResult_e result = HostRead_Line;
+            if (!Refill(result)) {
+                // A last line without its line feed still counts as a line.
+                if (result == HostRead_EndOfFile && gotAny) result = HostRead_Line;
+                if (result != HostRead_Line) length = 0;
+                buffer[length] = '\0';
+                return result;
+            }
+        }
+        const char c = in.data[in.start++];
+        gotAny = true;
+        if (c == '\n') break;
+        if (length + 1 < size) {
+            buffer[length++] = c;
+        } else {
+        }
+    }
+    buffer[length] = '\0';
+    return HostRead_Line;
+}
+
+void HostYield() { sched_yield(); }
+
+bool HostSetCtrlHandler(HostCtrlHandler handler) {
+    ctrlHandler = handler;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: an interrupted read returns at once
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGQUIT, &action, nullptr) == 0;
+}
+
+void HostWriteStdoutRaw(const char* text, std::size_t length) { WriteAll(STDOUT_FILENO, text, length); }
+
+std::string HostModulePath() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return std::string();
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+std::uint32_t HostTickCount() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t ms =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms);
+}
+
+void HostSleep(std::uint32_t milliseconds) {
+    timespec wait{static_cast<time_t>(milliseconds / 1000u), static_cast<long>(milliseconds % 1000u) * 1000000L};
+    // A signal cuts the sleep short; the caller polls its interrupt flag afterwards.
+    nanosleep(&wait, nullptr);
+}
+
+bool HostFileExists(const char* path) {
+    struct stat info {};
+    return path != nullptr && stat(path, &info) == 0;
+}
+
+int HostConsoleRows() {
+    winsize size{};
+    if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_row;
+}
+
+std::int64_t HostCalendarTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+bool HostSetConsoleBufferSize(bool /*standardError*/, int /*columns*/, int /*rows*/) { return true; }
