@@ -1,0 +1,29 @@
+// Error symbols reported by the stand-in client libraries and the
+// symbol-table service.
+//
+// All of them live in one object of their own (object 1, vendor 1), so that
+// they never collide with a key, command or message symbol; the common errors
+// take items from 1 up, the symbol-table service's own from 0x20 up. The
+// shipped table data/NXLSsym.tbl names every one of them with the same value,
+// so that a tester sees the name rather than the number.
+#pragma once
+
+#include "ct_types.h"
+
+// Common errors of every client call.
+inline constexpr CTerror CTerr_BadArgument = 0x00100401;     // a null pointer or a value out of range
+inline constexpr CTerror CTerr_BadHandle = 0x00100402;       // the handle names no live object
+inline constexpr CTerror CTerr_NotFound = 0x00100403;        // no such name or symbol
+inline constexpr CTerror CTerr_KeyNotFound = 0x00100404;     // the key-value set has no such key
+inline constexpr CTerror CTerr_WrongType = 0x00100405;       // the entry holds a value of another type
+inline constexpr CTerror CTerr_WrongState = 0x00100406;      // the object cannot do this in its present state
+inline constexpr CTerror CTerr_NotInitialized = 0x00100407;  // CT_Initialize has not been called
+inline constexpr CTerror CTerr_BufferTooSmall = 0x00100408;  // the caller's buffer cannot hold the answer
+inline constexpr CTerror CTerr_LimitReached = 0x00100409;    // a fixed capacity is exhausted
+inline constexpr CTerror CTerr_NoServer = 0x0010040A;        // no server of that name can be reached
+inline constexpr CTerror CTerr_Timeout = 0x0010040B;         // the wait ended before the event came
+
+// Errors of the symbol-table service.
+inline constexpr CTerror VXsym_errBadTableFile = 0x00100421;    // a malformed table; the sub-error is its line
+inline constexpr CTerror VXsym_errCannotReadTable = 0x00100422; // the table file cannot be opened or read
+inline constexpr CTerror VXsym_errDuplicateName = 0x00100423;   // AddUint of a name the table already has
