@@ -1,0 +1,166 @@
+#include "io/output.h"
+
+#include "io/console.h"
+#include "io/input.h"
+#include "io/limits.h"
+#include "io/log.h"
+#include "io/text.h"
+
+#include <cstring>
+
+LoggingModeType_e W1T_Output::loggingMode = LoggingOn;
+
+namespace {
+
+constexpr const char* kDefaultBaseName = "KalderOut";
+constexpr const char* kNewRunMark = "New Run --------------------------------------------";
+
+bool ContainsIgnoringCase(const std::string& text, const char* word) {
+    return ToLower(text).find(word) != std::string::npos;
+}
+
+}  // namespace
+
+std::string LogFileName(const char* baseName, const char* extension) {
+    const std::size_t room = kFileNameSize - 1 - std::strlen(extension);
+    return std::string(baseName, BoundedLength(baseName, room)) + extension;
+}
+
+W1T_Output::W1T_Output() = default;
+
+W1T_Output::~W1T_Output() { CloseLogFiles(); }
+
+void W1T_Output::OpenLogFiles(const char* baseName, bool newRunMark) {
+    CloseLogFiles();
+    errorLog.reset(std::fopen(LogFileName(baseName, ".err").c_str(), "a"));
+    standardLog.reset(std::fopen(LogFileName(baseName, ".log").c_str(), "w"));
+    if (newRunMark) WriteErrorLog(kNewRunMark);
+}
+
+void W1T_Output::CloseLogFiles() {
+    standardLog.reset();
+    errorLog.reset();
+}
+
+void W1T_Output::WriteErrorLog(const std::string& text) {
+    if (!errorLog) return;
+    std::fputs(text.c_str(), errorLog.get());
+    std::fputc('\n', errorLog.get());
+}
+
+int W1T_Output::InitLogFiles(const char* baseName) {
+    OpenLogFiles(baseName != nullptr ? baseName : kDefaultBaseName, true);
+    return 0;
+}
+
+unsigned W1T_Output::FullErrorLog(const char* text, long line) {
+    if (text == nullptr) return 1;
+    // The console text is composed in a fixed buffer: a longer one is cut.
+    char shown[kErrorTextSize];
+    if (line != 0) {
+        std::snprintf(shown, sizeof shown, "Error at line %ld, %s\n", line, text);
+        StdOutAndStandardLog(shown, 1);
+        WriteErrorLog("Error at line " + std::to_string(line) + ", " + text);
+    } else {
+        std::snprintf(shown, sizeof shown, "%s\n", text);
+        StdOutAndStandardLog(shown, 1);
+        WriteErrorLog(text);
+    }
+    return 1;
+}
+
+unsigned W1T_Output::StandardLogAndHistoryLog(const char* text) {
+    StandardLog(text, 1);
+    HistoryStore(text);
+    return 1;
+}
+
+unsigned W1T_Output::StdOutAndStandardLog(const char* text, long newline) {
+    StdOut(text, newline);
+    StandardLog(text, newline);
+    return 1;
+}
+
+unsigned W1T_Output::StdOut(const char* text, long newline) {
+    if (text == nullptr) return 0;
+    if (newline != 0) {
+        const std::string shown = std::string(text) + "\n";
+        Output(shown.c_str());
+    } else {
+        Output(text);
+    }
+    return 1;
+}
+
+void W1T_Output::Pause() {
+    StdOutAndStandardLog("<Push 'enter' to continue>", 1);
+    WaitEnter();
+}
+
+long W1T_Output::HelpPause() {
+    W1T_Input* input = nullptr;
+    W1T_Output* output = nullptr;
+    GetLogging(input, output);
+    StdOutAndStandardLog("<Push 'enter' to continue, or 'q' to quit help>", 1);
+    const char* answer = input != nullptr ? input->GetLine(0) : nullptr;
+    return (answer != nullptr && answer[0] == 'q') ? 0 : 1;
+}
+
+unsigned W1T_Output::StandardLog(const char* text, long newline) {
+    if (text == nullptr || !standardLog) return 0;
+    if (StandardLoggingIsOn() == 0) return 1;
+    std::fputs(text, standardLog.get());
+    if (newline != 0) std::fputc('\n', standardLog.get());
+    return 1;
+}
+
+int W1T_Output::HistoryStore(const char* text) {
+    if (text == nullptr) return 0;
+    if (HistoryLoggingIsOn() == 0) return 1;
+    history.emplace_back(text);
+    return 1;
+}
+
+int W1T_Output::HistoryRecall() {
+    std::size_t shown = history.size();
+    // The History command's own echo, standing last, is left out.
+    if (shown > 0 && ContainsIgnoringCase(history.back(), "history")) --shown;
+    for (std::size_t i = 0; i < shown; ++i) StdOutAndStandardLog(history[i].c_str(), 1);
+    return 1;
+}
+
+int W1T_Output::WriteScript(const char* fileName) {
+    if (fileName == nullptr) return 1;
+    const std::string name = std::strchr(fileName, '.') == nullptr
+                                 ? LogFileName(fileName, ".sim")
+                                 : std::string(fileName, BoundedLength(fileName, kFileNameSize - 1));
+    LogFile script(std::fopen(name.c_str(), "w"));
+    if (!script) return 1;
+    std::size_t written = history.size();
+    // The Write command's own echo, standing last, is left out.
+    if (written > 0 && ContainsIgnoringCase(history.back(), "write")) --written;
+    for (std::size_t i = 0; i < written; ++i) {
+        std::fputs(history[i].c_str(), script.get());
+        std::fputc('\n', script.get());
+    }
+    return 1;
+}
+
+const char* W1T_Output::GetHistoryEntry(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= history.size()) return nullptr;
+    return history[history.size() - 1 - static_cast<std::size_t>(index)].c_str();
+}
+
+int W1T_Output::GetNumHistoryEntries() const { return static_cast<int>(history.size()); }
+
+void W1T_Output::SetLoggingModeOn() { loggingMode = LoggingOn; }
+void W1T_Output::SetLoggingModeOff() { loggingMode = LoggingOff; }
+LoggingModeType_e W1T_Output::GetLoggingMode() { return loggingMode; }
+
+int W1T_Output::StandardLoggingIsOn() const {
+    return (loggingMode == LoggingOn && standardLoggingLockCount == 0) ? 1 : 0;
+}
+
+int W1T_Output::HistoryLoggingIsOn() const {
+    return (loggingMode == LoggingOn && historyLoggingLockCount == 0) ? 1 : 0;
+}

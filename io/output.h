@@ -1,0 +1,83 @@
+// The output sink of a shell: the console, the standard log, the error log
+// and the command history. Script and loop-buffer sinks derive from it.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+
+enum LoggingModeType_e {
+    LoggingOn = 0,
+    LoggingOff = 1,
+};
+
+class W1T_Output {
+public:
+    W1T_Output();
+    virtual ~W1T_Output();
+    W1T_Output(const W1T_Output&) = delete;
+    W1T_Output& operator=(const W1T_Output&) = delete;
+
+    // Opens base.err for appending (marking a new run) and base.log from empty.
+    virtual int InitLogFiles(const char* baseName);
+    // An error text, line 0 meaning none: console, standard log, error log.
+    virtual unsigned FullErrorLog(const char* text, long line);
+    // The echo of an executed command line: standard log and history.
+    virtual unsigned StandardLogAndHistoryLog(const char* text);
+    // A message: console and standard log; newline adds a line end.
+    virtual unsigned StdOutAndStandardLog(const char* text, long newline);
+    // A message for the console only.
+    virtual unsigned StdOut(const char* text, long newline);
+    virtual void Pause();
+    // 1 = go on with a long listing, 0 = stop.
+    virtual long HelpPause();
+
+    unsigned StandardLog(const char* text, long newline);
+    int HistoryStore(const char* text);
+    int HistoryRecall();
+    int WriteScript(const char* fileName);
+    // Index 0 is the newest entry; none outside the history.
+    const char* GetHistoryEntry(int index) const;
+    int GetNumHistoryEntries() const;
+
+    static void SetLoggingModeOn();
+    static void SetLoggingModeOff();
+    static LoggingModeType_e GetLoggingMode();
+
+    void StandardLoggingLockCountInitialise() { standardLoggingLockCount = 0; }
+    void StandardLoggingLockCountIncrement() { ++standardLoggingLockCount; }
+    void StandardLoggingLockCountDecrement() { --standardLoggingLockCount; }
+    int StandardLoggingIsOn() const;
+    void HistoryLoggingLockCountInitialise() { historyLoggingLockCount = 0; }
+    void HistoryLoggingLockCountIncrement() { ++historyLoggingLockCount; }
+    void HistoryLoggingLockCountDecrement() { --historyLoggingLockCount; }
+    int HistoryLoggingIsOn() const;
+
+protected:
+    // Opens the two log files under the base name; the error log is marked
+    // with a "New Run" line when newRunMark is set.
+    void OpenLogFiles(const char* baseName, bool newRunMark);
+    void CloseLogFiles();
+    void WriteErrorLog(const std::string& text);
+
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    using LogFile = std::unique_ptr<std::FILE, FileCloser>;
+
+    LogFile standardLog;
+    LogFile errorLog;
+    int standardLoggingLockCount = 0;
+    int historyLoggingLockCount = 0;
+    // Oldest entry first. A deque keeps the texts in place as it grows, so a
+    // text handed out by GetHistoryEntry stays valid.
+    std::deque<std::string> history;
+
+private:
+    static LoggingModeType_e loggingMode;
+};
+
+// Base name plus extension, held to the file-name size: the base is cut so
+// that the extension always survives.
+std::string LogFileName(const char* baseName, const char* extension);
