@@ -1,0 +1,3 @@
+#include "shell/interrupt.h"
+
+std::atomic<int> exceptionReceived{0};

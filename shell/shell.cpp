@@ -1,0 +1,106 @@
+#include "shell/shell.h"
+
+#include "io/input.h"
+#include "io/log.h"
+#include "io/output.h"
+#include "io/text.h"
+#include "shell/capabilities.h"
+#include "shell/interrupt.h"
+
+#include <cctype>
+#include <cstring>
+
+W1T_Shell::W1T_Shell(W1T_Input* input, W1T_Output* output, W1T_VariablesTable* table, long nestingLevel,
+                     const char* stopWord)
+    : input(input), varTab(table), output(output), stopWord(stopWord), nestingLevel(nestingLevel) {
+    GetLogging(savedLoggingInput, savedLoggingOutput);
+    SetLogging(input, output);
+    if (table == nullptr) runningAsScript = 0;
+    capabilities = std::make_unique<W1T_Capabilities>();
+    capabilities->Init(this);
+}
+
+W1T_Shell::~W1T_Shell() {
+    capabilities.reset();
+    SetLogging(savedLoggingInput, savedLoggingOutput);
+}
+
+W1T_EndResult_e W1T_Shell::Run(Exec_e mode) {
+    long nestingCount = 1;
+    W1T_EndResult_e result = W1T_Continue;
+    do {
+        char* line = input->GetLine(1);
+        RemoveComments(line);
+        const std::unique_ptr<std::string> word = FirstWord(line);
+        result = IsItTimeToStop(word.get());
+        if (result == W1T_Stop) break;
+
+        if (W1T_Instruction* instruction = capabilities->Find(word->c_str())) {
+            result = instruction->Execute(line, mode);
+            HandleForNextNesting(result, *word, mode, nestingCount);
+        } else {
+            ReportUnknownCommand(line);
+            result = runningAsScript == 1 ? W1T_Quit : W1T_Continue;
+        }
+
+        if (runningAsScript == 0 && result == W1T_Quit) result = W1T_Continue;
+        if (ClearInterrupt() != 0 && runningAsScript == 1) result = W1T_Interrupted;
+    } while (result == W1T_Continue);
+    return result;
+}
+
+W1T_EndResult_e W1T_Shell::ExecuteSingleCommand(char* line, Exec_e mode) {
+    RemoveComments(line);
+    const std::unique_ptr<std::string> word = FirstWord(line);
+    if (IsItTimeToStop(word.get()) == W1T_Stop) {
+        if (line != nullptr) output->StandardLogAndHistoryLog(line);
+        return W1T_Stop;
+    }
+    if (W1T_Instruction* instruction = capabilities->Find(word->c_str())) return instruction->Execute(line, mode);
+    ReportUnknownCommand(line);
+    return W1T_Continue;
+}
+
+void W1T_Shell::HandleForNextNesting(W1T_EndResult_e& result, const std::string& word, Exec_e mode, long& count) {
+    if (EqualsIgnoringCase(word.c_str(), "For")) {
+        if (mode == Exec_NoRun) ++count;
+    } else if (EqualsIgnoringCase(word.c_str(), "Next")) {
+        if (mode == Exec_NoRun) {
+            if (--count <= 0) result = W1T_LoopEnd;
+        } else if (result == W1T_Continue) {
+            result = W1T_LoopEnd;
+        } else if (result == W1T_Quit) {
+            result = W1T_Continue;  // a Next without its For
+        }
+    }
+}
+
+W1T_Instruction* W1T_Shell::CapabilitiesFind(const char* word) const { return capabilities->Find(word); }
+
+void W1T_Shell::RemoveComments(char* line) {
+    if (line == nullptr) return;
+    if (char* comment = std::strstr(line, "//")) *comment = '\0';
+}
+
+std::unique_ptr<std::string> W1T_Shell::FirstWord(const char* line) {
+    if (line == nullptr) return nullptr;
+    while (*line != '\0' && std::isspace(static_cast<unsigned char>(*line))) ++line;
+    const char* end = line;
+    while (*end != '\0' && (std::isalpha(static_cast<unsigned char>(*end)) || *end == '_')) ++end;
+    return std::make_unique<std::string>(line, end);
+}
+
+W1T_EndResult_e W1T_Shell::IsItTimeToStop(const std::string* word) const {
+    if (word == nullptr) return W1T_Stop;
+    return StartsWithIgnoringCase(word->c_str(), stopWord) ? W1T_Stop : W1T_Continue;
+}
+
+void W1T_Shell::ReportUnknownCommand(const char* line) const {
+    // A line that holds nothing but white space (perhaps after its comment
+    // was cut off) is passed over in silence.
+    if (line == nullptr) return;
+    while (*line != '\0' && std::isspace(static_cast<unsigned char>(*line))) ++line;
+    if (*line != '\0') {
+        output->StdOutAndStandardLog("ERROR: Not a known CT_shell Command or Function.", 1);
+    }
+}

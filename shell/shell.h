@@ -1,0 +1,59 @@
+// The read-execute loop. One class serves the top-level shell, the shell of a
+// script and the recording and replaying shells of a loop; they differ only
+// in what they are built with.
+#pragma once
+
+#include "shell/end_result.h"
+
+#include <memory>
+#include <string>
+
+class W1T_Input;
+class W1T_Output;
+class W1T_VariablesTable;
+class W1T_Capabilities;
+class W1T_Instruction;
+
+class W1T_Shell {
+public:
+    // With no variables table the shell creates its own and is the top-level
+    // shell; every nested shell is handed its caller's. The stop word must
+    // outlive the shell.
+    W1T_Shell(W1T_Input* input, W1T_Output* output, W1T_VariablesTable* table, long nestingLevel, const char* stopWord);
+    virtual ~W1T_Shell();
+    W1T_Shell(const W1T_Shell&) = delete;
+    W1T_Shell& operator=(const W1T_Shell&) = delete;
+
+    // Reads and executes lines until an end result other than W1T_Continue.
+    W1T_EndResult_e Run(Exec_e mode);
+    // Executes one given line without reading input.
+    W1T_EndResult_e ExecuteSingleCommand(char* line, Exec_e mode);
+    // Adjusts the result for For and Next: counts nested loops while a body
+    // is recorded, and ends a pass or a recording at its Next.
+    void HandleForNextNesting(W1T_EndResult_e& result, const std::string& word, Exec_e mode, long& count);
+
+    W1T_Input* GetInput() const { return input; }
+    W1T_Output* GetOutput() const { return output; }
+    W1T_VariablesTable* GetVarTab() const { return varTab; }
+    long ForLoopNestingLevel() const { return nestingLevel; }
+    long IsRunningAsScript() const { return runningAsScript; }
+    W1T_Instruction* CapabilitiesFind(const char* word) const;
+
+private:
+    static void RemoveComments(char* line);
+    // The first word of the line: letters and underscores after leading white
+    // space. None for no line.
+    static std::unique_ptr<std::string> FirstWord(const char* line);
+    W1T_EndResult_e IsItTimeToStop(const std::string* word) const;
+    void ReportUnknownCommand(const char* line) const;
+
+    W1T_Input* input;
+    W1T_Input* savedLoggingInput = nullptr;
+    W1T_VariablesTable* varTab;
+    W1T_Output* output;
+    W1T_Output* savedLoggingOutput = nullptr;
+    const char* stopWord;
+    long runningAsScript = 1;
+    long nestingLevel;
+    std::unique_ptr<W1T_Capabilities> capabilities;
+};

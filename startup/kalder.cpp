@@ -1,0 +1,156 @@
+#include "startup/kalder.h"
+
+#include "ct_client.h"
+#include "io/input.h"
+#include "io/log.h"
+#include "io/output.h"
+#include "io/text.h"
+#include "platform/host/host.h"
+#include "shell/interrupt.h"
+#include "shell/shell.h"
+#include "startup/registry.h"
+#include "vx_symbols.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kSymbolTablePathSize = 1000;
+constexpr const char* kSymbolTableKey = "SOFTWARE\\Zentravo\\NXLS Client\\Environment";
+constexpr const char* kDefaultSymbolTable = "NXLSsym.tbl";
+constexpr const char* kDelimiters = " \t";
+
+void WriteModulePathFailure() {
+    HostWriteStdout("In KalderMain(), call to GetModuleFileName() failed.  ");
+    HostWriteStdout("Now quitting...\n");
+}
+
+// The next token of the command line at or after pos, or an empty text.
+std::string NextToken(const std::string& line, std::size_t& pos) {
+    const std::size_t start = line.find_first_not_of(kDelimiters, pos);
+    if (start == std::string::npos) {
+        pos = line.size();
+        return std::string();
+    }
+    const std::size_t end = line.find_first_of(kDelimiters, start);
+    pos = end == std::string::npos ? line.size() : end;
+    return line.substr(start, pos - start);
+}
+
+// The script file the argument names: lower-cased, with ".sim" appended
+// unless ".sim" occurs in it; empty (after the message) when there is no such
+// file. A name that does not fit its buffer, or whose "run" line would not,
+// cannot be opened either.
+std::string ScriptFromArgument(const std::string& argument) {
+    std::string name = ToLower(argument);
+    if (name.find(".sim") == std::string::npos) name += ".sim";
+    const bool fits = name.size() < kScriptNameSize && name.size() + std::strlen("run ") < kRunTextSize;
+    if (!fits || !HostFileExists(name.c_str())) {
+        const std::string message = "Unable to open file '" + name + "', ignoring...\n";
+        HostWriteStdout(message.c_str());
+        return std::string();
+    }
+    return name;
+}
+
+}  // namespace
+
+void SetupConsoleWindow() {
+    if (!HostSetConsoleBufferSize(false, kConsoleColumns, kConsoleRows)) {
+        HostWriteStderr("Unable to increase the stdout screen size\n");
+        return;
+    }
+    if (!HostSetConsoleBufferSize(true, kConsoleColumns, kConsoleRows)) {
+        HostWriteStderr("Unable to increase the stderr screen size\n");
+    }
+}
+
+void SetupDebugging() {}
+
+int SetupSymbols() {
+    char path[kSymbolTablePathSize];
+    std::snprintf(path, sizeof path, "%s", kDefaultSymbolTable);
+    {
+        // A missing key or value leaves the default in place.
+        NT_RegKey key(RegLocalMachine(), kSymbolTableKey, KEY_QUERY_VALUE);
+        if (key.IsValid()) key.GetValue("SymbolTablePath", path, sizeof path);
+    }
+    if (VXsym_Initialize(path).status != 1) {
+        HostWriteStdout("Error: Unable to read symbol table.\r\n");
+        HostWriteStdout("\n");
+        return 0;
+    }
+    pNXLSSymbolTable->AddUint("CT_boolFalse", 0);
+    pNXLSSymbolTable->AddUint("CT_boolTrue", 1);
+    pNXLSSymbolTable->AddUint("NULL", 0);
+    pNXLSSymbolTable->Sort();
+    return 1;
+}
+
+int AppCtrlHandler(unsigned long event) {
+    RaiseInterrupt();
+    if (event == HostEvent_Interrupt || event == HostEvent_Break) {
+        HostWriteStdoutRaw("\n", 1);
+        return 1;
+    }
+    return 0;
+}
+
+int KalderMain(const std::string& commandLine) {
+    CTerror error = 0;
+    CT_Initialize(&error);
+    SetupDebugging();
+    if (SetupSymbols() == 0) return 1;
+
+    const std::string modulePath = HostModulePath();
+    if (modulePath.empty()) {
+        WriteModulePathFailure();
+        return 1;
+    }
+
+    std::size_t pos = std::min(modulePath.size(), commandLine.size());
+    const std::string scriptArgument = NextToken(commandLine, pos);
+    const std::string optionArgument = NextToken(commandLine, pos);
+
+    std::string scriptName;
+    if (!scriptArgument.empty()) scriptName = ScriptFromArgument(scriptArgument);
+    int runInteractively = 1;
+    if (!optionArgument.empty()) {
+        if (EqualsIgnoringCase(optionArgument.c_str(), "quit")) {
+            runInteractively = 0;
+        } else {
+            const std::string usage = "usage: " + modulePath + " [scriptName] [quit]\n";
+            HostWriteStdout(usage.c_str());
+        }
+    }
+
+    W1T_EndResult_e endResult = W1T_Continue;
+    {
+        auto input = std::make_unique<W1T_Input>();
+        auto output = std::make_unique<W1T_Output>();
+        output->InitLogFiles("KalderOut");
+        auto shell = std::make_unique<W1T_Shell>(input.get(), output.get(), nullptr, 0, "Quit");
+
+        SendToStdOutAndStandardLog("Welcome to Kalder (type 'help' for a list of commands)\r\n", 1);
+        HostSetCtrlHandler(AppCtrlHandler);
+
+        if (!scriptName.empty()) {
+            char text[kRunTextSize];
+            std::snprintf(text, sizeof text, "Running \"%s\"...\n", scriptName.c_str());
+            SendToStdOutAndStandardLog(text, 1);
+            std::snprintf(text, sizeof text, "run %s", scriptName.c_str());
+            endResult = shell->ExecuteSingleCommand(text, Exec_Run);
+        }
+        if (runInteractively == 1) endResult = shell->Run(Exec_Run);
+
+        // Teardown in the reverse order of construction.
+        shell.reset();
+        output.reset();
+        input.reset();
+    }
+    VXsym_Shutdown();
+    CT_Shutdown(&error);
+    return endResult == W1T_Quit ? 1 : 0;
+}

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Runs one golden transcript case and compares what it printed, byte for byte.
+
+A case is a folder:
+  args      optional: the command-line arguments, one per line
+  stdin     optional: the typed input (standard input is empty without it)
+  stdout    the expected standard output; {kalder} stands for the program's path
+  rc        optional: the expected exit code (0 without it)
+  runs      optional: how many times the program is run in the same folder (1)
+  env       optional: KEY=VALUE lines added to the environment; {tmp} is the folder
+  files/    optional: copied into the working folder first
+  registry/ optional: copied into the registry root first
+  expect/   optional: files that must be in the working folder afterwards, byte for byte
+  notable   optional: when present, no symbol table is put in the working folder
+
+Each case runs in a fresh temporary folder holding the shipped symbol table,
+with KALDER_REGISTRY_ROOT naming an empty folder of its own.
+"""
+import difflib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT_SECONDS = 30
+
+
+def read(path, default=None):
+    if not os.path.exists(path):
+        return default
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def show_difference(what, expected, actual):
+    sys.stdout.write(f"--- {what} differs\n")
+    diff = difflib.unified_diff(
+        expected.decode("latin-1").splitlines(keepends=True),
+        actual.decode("latin-1").splitlines(keepends=True),
+        "expected", "actual")
+    for line in diff:
+        sys.stdout.write(repr(line)[1:-1] + "\n")
+
+
+def main():
+    kalder, table, case = sys.argv[1], sys.argv[2], sys.argv[3]
+    kalder = os.path.abspath(kalder)
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="kalder-case-") as tmp:
+        work = os.path.join(tmp, "work")
+        registry = os.path.join(tmp, "registry")
+        os.makedirs(registry)
+        if os.path.isdir(os.path.join(case, "files")):
+            shutil.copytree(os.path.join(case, "files"), work)
+        else:
+            os.makedirs(work)
+        if os.path.isdir(os.path.join(case, "registry")):
+            shutil.copytree(os.path.join(case, "registry"), registry, dirs_exist_ok=True)
+        if not os.path.exists(os.path.join(case, "notable")):
+            shutil.copy(table, os.path.join(work, "NXLSsym.tbl"))
+
+        env = dict(os.environ)
+        env["KALDER_REGISTRY_ROOT"] = registry
+        for line in (read(os.path.join(case, "env"), b"").decode().splitlines()):
+            if "=" in line:
+                key, value = line.split("=", 1)
+                env[key] = value.replace("{tmp}", work)
+
+        args = [a for a in read(os.path.join(case, "args"), b"").decode().splitlines()]
+        stdin = read(os.path.join(case, "stdin"), b"")
+        runs = int(read(os.path.join(case, "runs"), b"1"))
+        for _ in range(runs):
+            done = subprocess.run([kalder] + args, input=stdin, cwd=work, env=env,
+                                  stdout=subprocess.PIPE, timeout=TIMEOUT_SECONDS)
+
+        expected = read(os.path.join(case, "stdout"), b"").replace(b"{kalder}", kalder.encode())
+        if done.stdout != expected:
+            show_difference("stdout", expected, done.stdout)
+            failures += 1
+        expected_rc = int(read(os.path.join(case, "rc"), b"0"))
+        if done.returncode != expected_rc:
+            sys.stdout.write(f"--- exit code {done.returncode}, expected {expected_rc}\n")
+            failures += 1
+
+        expect_dir = os.path.join(case, "expect")
+        if os.path.isdir(expect_dir):
+            for name in sorted(os.listdir(expect_dir)):
+                expected = read(os.path.join(expect_dir, name)).replace(b"{kalder}", kalder.encode())
+                actual = read(os.path.join(work, name))
+                if actual is None:
+                    sys.stdout.write(f"--- {name} was not written\n")
+                    failures += 1
+                elif actual != expected:
+                    show_difference(name, expected, actual)
+                    failures += 1
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
