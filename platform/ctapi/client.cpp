@@ -1,6 +1,7 @@
 // The client library's start and end calls and its status factory.
 
 #include "ct_client.h"
+#include "journal.h"
 
 namespace {
 // Set between CT_Initialize and CT_Shutdown.
@@ -8,12 +9,14 @@ bool initialized = false;
 }  // namespace
 
 CTstatus CT_Initialize(CTerror* error) {
+    const ClientCallGuard call("CT_Initialize", Out(error));
     initialized = true;
     if (error != nullptr) *error = 0;
     return CT_statusOK;
 }
 
 CTstatus CT_Shutdown(CTerror* error) {
+    const ClientCallGuard call("CT_Shutdown", Out(error));
     initialized = false;
     if (error != nullptr) *error = 0;
     return CT_statusOK;

@@ -22,6 +22,10 @@ inline constexpr CTerror CTerr_BufferTooSmall = 0x00100408;  // the caller's buf
 inline constexpr CTerror CTerr_LimitReached = 0x00100409;    // a fixed capacity is exhausted
 inline constexpr CTerror CTerr_NoServer = 0x0010040A;        // no server of that name can be reached
 inline constexpr CTerror CTerr_Timeout = 0x0010040B;         // the wait ended before the event came
+inline constexpr CTerror CTerr_NotSupported = 0x0010040C;    // the server has no handler for the request
+inline constexpr CTerror CTerr_AlreadyRegistered = 0x0010040D; // the service name is registered already
+inline constexpr CTerror CTerr_NotOwner = 0x0010040E;        // the service is registered by another session
+inline constexpr CTerror CTerr_UnknownTransaction = 0x0010040F; // the session has no pending transaction of that ID
 
 // Errors of the symbol-table service.
 inline constexpr CTerror VXsym_errBadTableFile = 0x00100421;    // a malformed table; the sub-error is its line
