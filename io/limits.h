@@ -8,4 +8,6 @@ inline constexpr std::size_t kLineSize = 4096;      // an input line of 4095 cha
 inline constexpr std::size_t kPromptSize = 80;      // the prompt text
 inline constexpr std::size_t kAnswerSize = 256;     // an answer to an argument prompt: 255 characters
 inline constexpr std::size_t kErrorTextSize = 200;  // an error text composed for the console
-inline constexpr std::size_t kFileNameSize = 80;    // a log or script file name built from a base name
+// A file name built from a base name and an extension: room for the longest
+// script name (255 characters) with ".log" or ".err".
+inline constexpr std::size_t kFileNameSize = 260;

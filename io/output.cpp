@@ -23,7 +23,8 @@ bool ContainsIgnoringCase(const std::string& text, const char* word) {
 
 std::string LogFileName(const char* baseName, const char* extension) {
     const std::size_t room = kFileNameSize - 1 - std::strlen(extension);
-    return std::string(baseName, BoundedLength(baseName, room)) + extension;
+    if (BoundedLength(baseName, room + 1) > room) return std::string();
+    return std::string(baseName) + extension;
 }
 
 W1T_Output::W1T_Output() = default;
@@ -32,8 +33,11 @@ W1T_Output::~W1T_Output() { CloseLogFiles(); }
 
 void W1T_Output::OpenLogFiles(const char* baseName, bool newRunMark) {
     CloseLogFiles();
-    errorLog.reset(std::fopen(LogFileName(baseName, ".err").c_str(), "a"));
-    standardLog.reset(std::fopen(LogFileName(baseName, ".log").c_str(), "w"));
+    // A name that does not fit leaves its log closed.
+    const std::string errorName = LogFileName(baseName, ".err");
+    const std::string standardName = LogFileName(baseName, ".log");
+    if (!errorName.empty()) errorLog.reset(std::fopen(errorName.c_str(), "a"));
+    if (!standardName.empty()) standardLog.reset(std::fopen(standardName.c_str(), "w"));
     if (newRunMark) WriteErrorLog(kNewRunMark);
 }
 
@@ -131,9 +135,10 @@ int W1T_Output::HistoryRecall() {
 
 int W1T_Output::WriteScript(const char* fileName) {
     if (fileName == nullptr) return 1;
-    const std::string name = std::strchr(fileName, '.') == nullptr
-                                 ? LogFileName(fileName, ".sim")
-                                 : std::string(fileName, BoundedLength(fileName, kFileNameSize - 1));
+    // A name that does not fit is a file that cannot be opened.
+    const std::string name = std::strchr(fileName, '.') == nullptr ? LogFileName(fileName, ".sim")
+                                                                    : LogFileName(fileName, "");
+    if (name.empty()) return 1;
     LogFile script(std::fopen(name.c_str(), "w"));
     if (!script) return 1;
     std::size_t written = history.size();

@@ -78,6 +78,7 @@ private:
     static LoggingModeType_e loggingMode;
 };
 
-// Base name plus extension, held to the file-name size: the base is cut so
-// that the extension always survives.
+// Base name plus extension, or an empty text when that does not fit the
+// file-name size: a cut name could name another file, even one in another
+// folder, and opening it would overwrite it.
 std::string LogFileName(const char* baseName, const char* extension);

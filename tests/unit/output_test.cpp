@@ -58,10 +58,25 @@ TEST_F(OutputTest, ALongErrorTextIsCutOnTheConsoleButKeptWholeInTheErrorLog) {
     EXPECT_EQ(TempFolder::Read("Base.err"), kNewRun + "Error at line 12, " + text + "\n");
 }
 
-TEST_F(OutputTest, LogFileNamesKeepTheirExtensionWhenCut) {
-    const std::string base(100, 'b');
-    EXPECT_EQ(LogFileName(base.c_str(), ".log"), std::string(75, 'b') + ".log");
+TEST_F(OutputTest, AFileNameThatDoesNotFitIsRefusedNotCut) {
+    const std::string longest(255, 'b');
+    EXPECT_EQ(LogFileName(longest.c_str(), ".log"), longest + ".log");
+    EXPECT_EQ(LogFileName((longest + "b").c_str(), ".log"), "");
     EXPECT_EQ(LogFileName("short", ".err"), "short.err");
+
+    // A name deep in folders that does not fit: cut, it would name x.log in
+    // the deepest folder. Its logs stay closed, and Write writes nothing.
+    std::string folders;
+    for (int i = 0; i < 127; ++i) folders += "a/";
+    std::filesystem::create_directories(folders);
+    const std::string base = folders + "xy";
+    output->InitLogFiles(base.c_str());
+    EXPECT_EQ(output->StandardLog("text", 1), 0u);
+    output->HistoryStore("Rem a ");
+    EXPECT_EQ(output->WriteScript(base.c_str()), 1);
+    EXPECT_FALSE(std::filesystem::exists(folders + "x.log"));
+    EXPECT_FALSE(std::filesystem::exists(folders + "x.err"));
+    EXPECT_FALSE(std::filesystem::exists(folders + "x.sim"));
 }
 
 TEST_F(OutputTest, ALogThatCannotBeOpenedStaysClosed) {
