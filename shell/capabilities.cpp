@@ -1,6 +1,10 @@
 #include "shell/capabilities.h"
 
+#include "io/output.h"
 #include "io/text.h"
+#include "platform/host/host.h"
+#include "shell/flow_commands.h"
+#include "shell/utility_commands.h"
 
 #include <cstring>
 
@@ -11,6 +15,82 @@ namespace {
 constexpr std::size_t kCommandPrefixLength = 4;
 // A function is found by its name, or by the name without its "CT".
 constexpr std::size_t kFunctionPrefixLength = 2;
+
+// The help listing: commands show their help text from this column on.
+constexpr std::size_t kHelpColumn = 24;
+// Entries whose names agree in this many characters belong to one family,
+// which a page break should not split.
+constexpr std::size_t kFamilyPrefixLength = 6;
+// Functions: two blanks, the name filled to this width, " - ", the help.
+constexpr const char* kFunctionIndent = "  ";
+constexpr std::size_t kFunctionNameWidth = 24;
+// The lines kept free at the bottom of a page.
+constexpr int kPageReserve = 3;
+
+constexpr const char* kBanner[] = {
+    "                      -----------",
+    "                      Kalder Help",
+    "                      -----------",
+    "",
+    "This help provides a basic description of each command and function",
+    "supported by Kalder.  For more complete documentation,",
+    "please refer to the Nexalune API Guide.",
+    "",
+    "SHELL COMMANDS",
+    "--------------",
+};
+constexpr const char* kResourceHeading[] = {"RESOURCE COMMANDS", "-----------------"};
+constexpr const char* kFunctionHeading[] = {"", "FUNCTIONS", "---------"};
+
+using InstructionFactory = std::unique_ptr<W1T_Instruction> (*)(W1T_Shell*);
+
+template <typename T>
+std::unique_ptr<W1T_Instruction> Make(W1T_Shell* shell) {
+    return std::make_unique<T>(shell);
+}
+
+// The shell commands, in the order of Find's scan and of the help listing.
+constexpr auto kShellCommandTable = std::to_array<InstructionFactory>({
+    &Make<W1T_CheckCmd>,           // Assert
+    &Make<W1T_AssignCmd>,          // Assign
+    &Make<W1T_DelayCmd>,           // Delay
+    &Make<W1T_ExitCmd>,            // Exit
+    &Make<W1T_ForCmd>,             // For
+    &Make<W1T_HelpCmd>,            // Help
+    &Make<W1T_HistoryCmd>,         // History
+    &Make<W1T_NextCmd>,            // Next
+    &Make<W1T_OnCmd>,              // On
+    &Make<W1T_QuitCmd>,            // Quit
+    &Make<W1T_RemCmd>,             // Rem
+    &Make<W1T_RunCmd>,             // Run
+    &Make<W1T_SetLoggingModeCmd>,  // SetLogging
+    &Make<W1T_TimerCmd>,           // Timer
+    &Make<W1T_VersionsCmd>,        // Versions
+    &Make<W1T_ViewCmd>,            // View
+    &Make<W1T_WriteCmd>,           // Write
+});
+static_assert(kShellCommandTable.size() == W1T_Capabilities::kShellCommandCount,
+              "every shell command is registered once");
+
+// The board-simulator commands, in listing order. Rows are appended here as
+// the commands are written (then as std::to_array<InstructionFactory>({...})),
+// until the count is complete.
+constexpr std::array<InstructionFactory, 0> kResourceCommandTable{};
+static_assert(kResourceCommandTable.size() <= W1T_Capabilities::kResourceCommandCount,
+              "no more resource commands than are known");
+
+// The API-function commands, in listing order, appended family by family in
+// the same way.
+constexpr std::array<InstructionFactory, 0> kFunctionTable{};
+static_assert(kFunctionTable.size() <= W1T_Capabilities::kFunctionCount, "no more functions than are known");
+
+template <std::size_t N, std::size_t M>
+unsigned Fill(std::array<std::unique_ptr<W1T_Instruction>, M>& section, const std::array<InstructionFactory, N>& table,
+              W1T_Shell* shell) {
+    static_assert(N <= M, "the section has room for its table");
+    for (std::size_t place = 0; place < N; ++place) section[place] = table[place](shell);
+    return static_cast<unsigned>(N);
+}
 
 bool Matches(const char* word, const char* name, std::size_t prefix, bool onlyLongNames) {
     if (EqualsIgnoringCase(word, name)) return true;
@@ -28,20 +108,66 @@ W1T_Instruction* Scan(const Section& section, const char* word, std::size_t pref
     return nullptr;
 }
 
+template <typename Section>
+W1T_Instruction* At(const Section& section, std::size_t place) {
+    return place < section.size() ? section[place].get() : nullptr;
+}
+
+const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+// Sends the listing's lines, counting them since the last pause.
+class HelpListing {
+public:
+    HelpListing(W1T_Output* output, W1T_Capabilities::PageSize page) : output(output), page(page) {}
+
+    void Send(const std::string& text) {
+        output->StdOutAndStandardLog(text.c_str(), 1);
+        ++lineCount;
+    }
+    template <std::size_t N>
+    void Send(const char* const (&lines)[N]) {
+        for (const char* line : lines) Send(line);
+    }
+    // Asks whether to go on; false when the tester stopped the listing.
+    bool Pause() {
+        if (output->HelpPause() == 0) return false;
+        lineCount = 0;
+        return true;
+    }
+    // Lists the section, each entry followed by the paging test when the
+    // section holds a next entry. Answers false when the tester stopped it;
+    // counts the entries listed.
+    template <typename Section, typename Format>
+    bool List(const Section& section, Format format, int& listed) {
+        for (std::size_t place = 0; place < section.size() && section[place]; ++place) {
+            W1T_Instruction* entry = section[place].get();
+            Send(format(entry->Name(), entry->Help()));
+            ++listed;
+            W1T_Instruction* next = place + 1 < section.size() ? section[place + 1].get() : nullptr;
+            if (next != nullptr && W1T_Capabilities::PageBreakDue(entry->Name(), next->Name(), lineCount, page) &&
+                !Pause()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    W1T_Output* output;
+    W1T_Capabilities::PageSize page;
+    int lineCount = 0;
+};
+
 }  // namespace
 
 W1T_Capabilities::W1T_Capabilities() = default;
 
 W1T_Capabilities::~W1T_Capabilities() = default;
 
-unsigned W1T_Capabilities::Init(W1T_Shell* /*shell*/) {
-    // No instruction is registered yet.
-    unsigned functionCount = 0;
-    for (const auto& entry : functions) {
-        if (!entry) break;
-        ++functionCount;
-    }
-    return functionCount;
+unsigned W1T_Capabilities::Init(W1T_Shell* shell) {
+    Fill(shellCommands, kShellCommandTable, shell);
+    Fill(resourceCommands, kResourceCommandTable, shell);
+    return Fill(functions, kFunctionTable, shell);
 }
 
 W1T_Instruction* W1T_Capabilities::Find(const char* word) const {
@@ -50,3 +176,59 @@ W1T_Instruction* W1T_Capabilities::Find(const char* word) const {
     if (W1T_Instruction* found = Scan(resourceCommands, word, kCommandPrefixLength, true)) return found;
     return Scan(functions, word, kFunctionPrefixLength, false);
 }
+
+int W1T_Capabilities::Help(W1T_Input* input, W1T_Output* output, const char* name) const {
+    return Help(input, output, name, PageSizeFor(HostConsoleRows()));
+}
+
+int W1T_Capabilities::Help(W1T_Input* /*input*/, W1T_Output* output, const char* /*name*/, PageSize page) const {
+    if (output == nullptr) return 0;
+    HelpListing listing(output, page);
+    int commands = 0;
+    int functionsListed = 0;
+
+    listing.Send(kBanner);
+    if (!listing.List(shellCommands, CommandHelpLine, commands) || !listing.Pause()) return 0;
+    listing.Send(kResourceHeading);
+    if (!listing.List(resourceCommands, CommandHelpLine, commands) || !listing.Pause()) return 0;
+    listing.Send(kFunctionHeading);
+    if (!listing.List(functions, FunctionHelpLine, functionsListed)) return 0;
+    return functionsListed;
+}
+
+W1T_Capabilities::PageSize W1T_Capabilities::PageSizeFor(int windowRows) {
+    if (windowRows <= 0) return kDefaultPageSize;
+    // Bottom minus top row of a window of that many rows.
+    const int rows = windowRows - 1;
+    return PageSize{rows, rows * 3 / 4};
+}
+
+std::string W1T_Capabilities::CommandHelpLine(const char* name, const char* help) {
+    const std::string text = std::string(OrEmpty(name)) + " " + OrEmpty(help);
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) return text;
+    // The name and synopsis, without the blanks before the "-", one blank,
+    // and padding up to the help column (a longer text is not padded).
+    std::size_t end = dash;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    std::string line = text.substr(0, end) + " ";
+    if (line.size() < kHelpColumn) line.resize(kHelpColumn, ' ');
+    return line + text.substr(dash);
+}
+
+std::string W1T_Capabilities::FunctionHelpLine(const char* name, const char* help) {
+    std::string field = OrEmpty(name);
+    if (field.size() < kFunctionNameWidth) field.resize(kFunctionNameWidth, ' ');
+    return kFunctionIndent + field + " - " + OrEmpty(help);
+}
+
+bool W1T_Capabilities::PageBreakDue(const char* name, const char* nextName, int lineCount, PageSize page) {
+    const bool familyChanges = std::strncmp(OrEmpty(name), OrEmpty(nextName), kFamilyPrefixLength) != 0;
+    return (familyChanges && lineCount > page.threshold) || lineCount > page.rows - kPageReserve;
+}
+
+W1T_Instruction* W1T_Capabilities::ShellCommand(std::size_t place) const { return At(shellCommands, place); }
+
+W1T_Instruction* W1T_Capabilities::ResourceCommand(std::size_t place) const { return At(resourceCommands, place); }
+
+W1T_Instruction* W1T_Capabilities::Function(std::size_t place) const { return At(functions, place); }

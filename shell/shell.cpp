@@ -6,6 +6,7 @@
 #include "io/text.h"
 #include "shell/capabilities.h"
 #include "shell/interrupt.h"
+#include "shell/variables.h"
 
 #include <cctype>
 #include <cstring>
@@ -15,7 +16,11 @@ W1T_Shell::W1T_Shell(W1T_Input* input, W1T_Output* output, W1T_VariablesTable* t
     : input(input), varTab(table), output(output), stopWord(stopWord), nestingLevel(nestingLevel) {
     GetLogging(savedLoggingInput, savedLoggingOutput);
     SetLogging(input, output);
-    if (table == nullptr) runningAsScript = 0;
+    if (table == nullptr) {
+        ownedVarTab = std::make_unique<W1T_VariablesTable>();
+        varTab = ownedVarTab.get();
+        runningAsScript = 0;
+    }
     capabilities = std::make_unique<W1T_Capabilities>();
     capabilities->Init(this);
 }
@@ -23,6 +28,10 @@ W1T_Shell::W1T_Shell(W1T_Input* input, W1T_Output* output, W1T_VariablesTable* t
 W1T_Shell::~W1T_Shell() {
     capabilities.reset();
     SetLogging(savedLoggingInput, savedLoggingOutput);
+    if (runningAsScript == 0) {
+        ownedVarTab.reset();
+        varTab = nullptr;
+    }
 }
 
 W1T_EndResult_e W1T_Shell::Run(Exec_e mode) {
@@ -76,6 +85,8 @@ void W1T_Shell::HandleForNextNesting(W1T_EndResult_e& result, const std::string&
 }
 
 W1T_Instruction* W1T_Shell::CapabilitiesFind(const char* word) const { return capabilities->Find(word); }
+
+int W1T_Shell::CapabilitiesHelp(const char* name) { return capabilities->Help(input, output, name); }
 
 void W1T_Shell::RemoveComments(char* line) {
     if (line == nullptr) return;

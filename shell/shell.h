@@ -38,6 +38,8 @@ public:
     long ForLoopNestingLevel() const { return nestingLevel; }
     long IsRunningAsScript() const { return runningAsScript; }
     W1T_Instruction* CapabilitiesFind(const char* word) const;
+    // Lists the registry through this shell's sink; 0 when the tester stopped it.
+    int CapabilitiesHelp(const char* name);
 
 private:
     static void RemoveComments(char* line);
@@ -56,4 +58,7 @@ private:
     long runningAsScript = 1;
     long nestingLevel;
     std::unique_ptr<W1T_Capabilities> capabilities;
+    // The table that the top-level shell created and owns; empty in nested
+    // shells, which use their caller's.
+    std::unique_ptr<W1T_VariablesTable> ownedVarTab;
 };

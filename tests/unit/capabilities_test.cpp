@@ -1,0 +1,317 @@
+#include "shell/capabilities.h"
+
+#include "io/input.h"
+#include "io/log.h"
+#include "io/output.h"
+#include "io/text.h"
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using PageSize = W1T_Capabilities::PageSize;
+
+// An output sink that records the lines sent to it and the places of the
+// help pauses (the number of lines sent before each); the pause numbered
+// stopAt (from 1) answers 0.
+class RecordingOutput : public W1T_Output {
+public:
+    unsigned StdOutAndStandardLog(const char* text, long newline) override {
+        lines.push_back(std::string(text) + (newline != 0 ? "" : "<no line end>"));
+        return 1;
+    }
+    long HelpPause() override {
+        pauses.push_back(static_cast<int>(lines.size()));
+        return static_cast<int>(pauses.size()) == stopAt ? 0 : 1;
+    }
+
+    std::vector<std::string> lines;
+    std::vector<int> pauses;
+    int stopAt = 0;
+};
+
+class QuietInput : public W1T_Input {
+public:
+    char* GetLine(long /*promptFlag*/) override { return nullptr; }
+};
+
+struct Registered {
+    const char* name;
+    const char* help;
+};
+
+// The shell commands in registration order, with their help texts.
+const std::vector<Registered> kShellCommands = {
+    {"Assert", "<var> <op> <var> <action> - Test variable against an expected result."},
+    {"Assign", "<var> [type] <var/const> - Assign a const/variable to a variable."},
+    {"Delay", "                    - Delay <Number of Milliseconds>"},
+    {"Exit", "               - Terminate shell."},
+    {"For", " count ... Next        - Loops 'count' times."},
+    {"Help", "                     - Displays this."},
+    {"History", "               - Recall all previous commands"},
+    {"Next", "               - Delimits a \"for\" loop"},
+    {"On", "condition action - On OK/Started/Warning/Timeout/Fail/Fatal Abort/Continue"},
+    {"Quit", "               - Terminate shell."},
+    {"Rem", "               - Comment command."},
+    {"Run", "filename             - Execute a script from file."},
+    {"SetLogging", "            - SetLogging <mode>"},
+    {"Timer", "                    - Timer Start/Stop/Display."},
+    {"Versions", "<filename>      - Report S/w Versions."},
+    {"View", "<variable>           - Displays the contents of a shell variable."},
+    {"Write", "<filename>      - Write previous commands to script file."},
+};
+
+const std::vector<std::string> kBanner = {
+    "                      -----------",
+    "                      Kalder Help",
+    "                      -----------",
+    "",
+    "This help provides a basic description of each command and function",
+    "supported by Kalder.  For more complete documentation,",
+    "please refer to the Nexalune API Guide.",
+    "",
+    "SHELL COMMANDS",
+    "--------------",
+};
+
+const std::vector<std::string> kShellSection = {
+    "Assert <var> <op> <var> <action> - Test variable against an expected result.",
+    "Assign <var> [type] <var/const> - Assign a const/variable to a variable.",
+    "Delay                   - Delay <Number of Milliseconds>",
+    "Exit                    - Terminate shell.",
+    "For  count ... Next     - Loops 'count' times.",
+    "Help                    - Displays this.",
+    "History                 - Recall all previous commands",
+    "Next                    - Delimits a \"for\" loop",
+    "On condition action     - On OK/Started/Warning/Timeout/Fail/Fatal Abort/Continue",
+    "Quit                    - Terminate shell.",
+    "Rem                     - Comment command.",
+    "Run filename            - Execute a script from file.",
+    "SetLogging              - SetLogging <mode>",
+    "Timer                   - Timer Start/Stop/Display.",
+    "Versions <filename>     - Report S/w Versions.",
+    "View <variable>         - Displays the contents of a shell variable.",
+    "Write <filename>        - Write previous commands to script file.",
+};
+// The resource commands and the functions are listed here as they join the
+// registry.
+const std::vector<std::string> kResourceSection = {};
+const std::vector<std::string> kFunctionSection = {};
+
+std::vector<std::string> WholeListing() {
+    std::vector<std::string> listing = kBanner;
+    listing.insert(listing.end(), kShellSection.begin(), kShellSection.end());
+    listing.insert(listing.end(), {"RESOURCE COMMANDS", "-----------------"});
+    listing.insert(listing.end(), kResourceSection.begin(), kResourceSection.end());
+    listing.insert(listing.end(), {"", "FUNCTIONS", "---------"});
+    listing.insert(listing.end(), kFunctionSection.begin(), kFunctionSection.end());
+    return listing;
+}
+
+class CapabilitiesTest : public ::testing::Test {
+protected:
+    void SetUp() override { functionsStored = registry.Init(shell.get()); }
+    void TearDown() override { SetLogging(nullptr, nullptr); }
+
+    std::vector<W1T_Instruction*> Section(W1T_Instruction* (W1T_Capabilities::*at)(std::size_t) const,
+                                          std::size_t room) const {
+        std::vector<W1T_Instruction*> entries;
+        std::size_t place = 0;
+        for (; place < room && (registry.*at)(place) != nullptr; ++place) entries.push_back((registry.*at)(place));
+        // Packed from the front: nothing behind the first empty place.
+        for (; place < room; ++place) EXPECT_EQ((registry.*at)(place), nullptr) << place;
+        return entries;
+    }
+
+    QuietInput input;
+    RecordingOutput output;
+    std::unique_ptr<W1T_Shell> shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+    W1T_Capabilities registry;
+    unsigned functionsStored = 0;
+};
+
+TEST_F(CapabilitiesTest, TheShellCommandsAreRegisteredInOrderWithTheirHelp) {
+    const auto commands = Section(&W1T_Capabilities::ShellCommand, W1T_Capabilities::kMaxShellCommands);
+    ASSERT_EQ(commands.size(), W1T_Capabilities::kShellCommandCount);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        EXPECT_STREQ(commands[i]->Name(), kShellCommands[i].name) << i;
+        EXPECT_STREQ(commands[i]->Help(), kShellCommands[i].help) << i;
+    }
+}
+
+TEST_F(CapabilitiesTest, EveryEntryIsFoundByItsNamesAndHasOneLineOfHelp) {
+    const auto commands = Section(&W1T_Capabilities::ShellCommand, W1T_Capabilities::kMaxShellCommands);
+    const auto resources = Section(&W1T_Capabilities::ResourceCommand, W1T_Capabilities::kMaxResourceCommands);
+    const auto functions = Section(&W1T_Capabilities::Function, W1T_Capabilities::kMaxFunctions);
+    EXPECT_LE(resources.size(), W1T_Capabilities::kResourceCommandCount);
+    EXPECT_LE(functions.size(), W1T_Capabilities::kFunctionCount);
+    EXPECT_EQ(functionsStored, functions.size());
+
+    std::set<std::string> names;
+    auto check = [&](const std::vector<W1T_Instruction*>& entries, std::size_t prefix, std::size_t shortest) {
+        for (W1T_Instruction* entry : entries) {
+            const std::string name = entry->Name();
+            EXPECT_TRUE(names.insert(ToLower(name)).second) << "twice: " << name;
+            EXPECT_EQ(registry.Find(name.c_str()), entry) << name;
+            std::string upper = name;
+            for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+            EXPECT_EQ(registry.Find(upper.c_str()), entry) << upper;
+            EXPECT_EQ(registry.Find(ToLower(name).c_str()), entry) << name;
+            if (name.size() > shortest) {
+                EXPECT_EQ(registry.Find(name.c_str() + prefix), entry) << name;
+            }
+            const std::string help = entry->Help();
+            EXPECT_FALSE(help.empty()) << name;
+            EXPECT_EQ(help.find_first_of("\r\n"), std::string::npos) << name;
+        }
+    };
+    check(commands, 4, 4);
+    check(resources, 4, 4);
+    check(functions, 2, 2);
+}
+
+TEST_F(CapabilitiesTest, ShortenedForms) {
+    struct Lookup {
+        const char* word;
+        const char* found;  // none: nothing is found
+    };
+    const std::vector<Lookup> lookups = {
+        {"run", "Run"}, {"RUN", "Run"},   {"Ru", nullptr}, {"Runner", nullptr},   {"un", nullptr},
+        {"y", "Delay"}, {"r", "Timer"},   {"e", "Write"},  {"ory", "History"},    {"ogging", "SetLogging"},
+        {"t", nullptr}, {"xit", nullptr}, {"", nullptr},   {"Quitting", nullptr},
+    };
+    for (const Lookup& l : lookups) {
+        W1T_Instruction* found = registry.Find(l.word);
+        if (l.found == nullptr) {
+            EXPECT_EQ(found, nullptr) << l.word;
+        } else {
+            ASSERT_NE(found, nullptr) << l.word;
+            EXPECT_STREQ(found->Name(), l.found) << l.word;
+        }
+    }
+    EXPECT_EQ(registry.Find(nullptr), nullptr);
+    // The shell looks words up in its own registry the same way.
+    ASSERT_NE(shell->CapabilitiesFind("y"), nullptr);
+    EXPECT_STREQ(shell->CapabilitiesFind("y")->Name(), "Delay");
+}
+
+TEST(HelpLines, CommandsArePaddedToTheHelpColumn) {
+    const std::vector<std::pair<Registered, std::string>> cases = {
+        {{"Run", "filename             - Execute a script from file."},
+         "Run filename            - Execute a script from file."},
+        {{"Delay", "                    - Delay <Number of Milliseconds>"},
+         "Delay                   - Delay <Number of Milliseconds>"},
+        // A name and synopsis longer than the column are not padded.
+        {{"Assert", "<var> <op> <var> <action> - Test variable against an expected result."},
+         "Assert <var> <op> <var> <action> - Test variable against an expected result."},
+        {{"SetAvailableRes", " - SetAvailableRes <chanName> <resources>"},
+         "SetAvailableRes         - SetAvailableRes <chanName> <resources>"},
+        // The first "-" decides, wherever it stands.
+        {{"Sim", "a-b  - text"}, "Sim a                   -b  - text"},
+        // Without a "-" the text stands as it is.
+        {{"Plain", "no dash here  "}, "Plain no dash here  "},
+    };
+    for (const auto& [entry, line] : cases) {
+        EXPECT_EQ(W1T_Capabilities::CommandHelpLine(entry.name, entry.help), line) << entry.name;
+    }
+}
+
+TEST(HelpLines, FunctionsFillTheirNameTo24Characters) {
+    EXPECT_EQ(W1T_Capabilities::FunctionHelpLine("CTses_Create", "Create a new Session"),
+              "  CTses_Create             - Create a new Session");
+    EXPECT_EQ(
+        W1T_Capabilities::FunctionHelpLine("CTadm_SetTargetServerLevel", "Changes the NXLS Servers running level"),
+        "  CTadm_SetTargetServerLevel - Changes the NXLS Servers running level");
+}
+
+TEST(HelpPaging, ThePageSizeFollowsTheWindow) {
+    struct Case {
+        int windowRows;
+        PageSize page;
+    };
+    const std::vector<Case> cases = {{0, {24, 15}}, {-1, {24, 15}}, {25, {24, 18}}, {50, {49, 36}}, {5, {4, 3}}};
+    for (const Case& c : cases) {
+        const PageSize page = W1T_Capabilities::PageSizeFor(c.windowRows);
+        EXPECT_EQ(page.rows, c.page.rows) << c.windowRows;
+        EXPECT_EQ(page.threshold, c.page.threshold) << c.windowRows;
+    }
+}
+
+TEST(HelpPaging, PagesBreakWhereTheFamilyChangesOrBeforeTheScreenIsFull) {
+    struct Case {
+        const char* name;
+        const char* next;
+        int lineCount;
+        bool due;
+    };
+    // A 25-row window: threshold 18, at the latest above 21 lines.
+    const PageSize page = W1T_Capabilities::PageSizeFor(25);
+    const std::vector<Case> cases = {
+        {"CTadm_AddProfile", "CTadm_AddService", 19, false},
+        {"CTadm_UpdateService", "CT_Initialize", 19, true},
+        {"CTadm_UpdateService", "CT_Initialize", 18, false},
+        {"CTadm_AddProfile", "CTadm_AddService", 21, false},
+        {"CTadm_AddProfile", "CTadm_AddService", 22, true},
+        {"Run", "Runner", 19, true},
+        {"CTkvs_", "CTkvs_x", 20, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(W1T_Capabilities::PageBreakDue(c.name, c.next, c.lineCount, page), c.due)
+            << c.name << " " << c.next << " " << c.lineCount;
+    }
+}
+
+TEST_F(CapabilitiesTest, TheWholeListingByteForByte) {
+    EXPECT_EQ(registry.Help(&input, &output, "*", PageSize{1000, 1000}), static_cast<int>(kFunctionSection.size()));
+    EXPECT_EQ(output.lines, WholeListing());
+    // After the shell commands and after the resource commands it always pauses.
+    const int afterShell = static_cast<int>(kBanner.size() + kShellSection.size());
+    const int afterResources = afterShell + 2 + static_cast<int>(kResourceSection.size());
+    EXPECT_EQ(output.pauses, (std::vector<int>{afterShell, afterResources}));
+}
+
+TEST_F(CapabilitiesTest, TheShellListsItsOwnRegistry) {
+    shell->CapabilitiesHelp("*");
+    EXPECT_EQ(output.lines, WholeListing());
+}
+
+TEST_F(CapabilitiesTest, ListingPausesByPageAndStopsWhenTold) {
+    struct Case {
+        PageSize page;
+        int stopAt;
+        std::vector<int> pauses;  // lines sent before each pause
+        std::size_t linesSent;
+        int result;
+    };
+    // Each case stops at the latest at the pause behind the shell commands
+    // (line 27), so that it holds whatever the later sections list.
+    const std::vector<Case> cases = {
+        // Threshold 15: past it after the 6th command (line 16).
+        {{24, 15}, 1, {16}, 16, 0},
+        {{24, 15}, 2, {16, 27}, 27, 0},
+        // A 25-row window: threshold 18.
+        {W1T_Capabilities::PageSizeFor(25), 2, {19, 27}, 27, 0},
+        // Few rows: more than rows - 3 = 9 lines since the last pause.
+        {{12, 20}, 3, {11, 21, 27}, 27, 0},
+        {{12, 20}, 2, {11, 21}, 21, 0},
+        // A large page: only the pause behind the section.
+        {{100, 100}, 1, {27}, 27, 0},
+    };
+    for (const Case& c : cases) {
+        output.lines.clear();
+        output.pauses.clear();
+        output.stopAt = c.stopAt;
+        EXPECT_EQ(registry.Help(&input, &output, "*", c.page), c.result);
+        EXPECT_EQ(output.pauses, c.pauses) << c.page.rows << "/" << c.page.threshold << " stop " << c.stopAt;
+        EXPECT_EQ(output.lines.size(), c.linesSent) << c.page.rows << "/" << c.page.threshold;
+    }
+}
+
+}  // namespace
