@@ -8,6 +8,7 @@
 // reads sets through the key-value-set calls only.
 
 #include "data_element.h"
+#include "journal.h"
 
 #include "ct_errors.h"
 #include "ct_kvs.h"
@@ -396,6 +397,9 @@ int VXsym_SymbolTranslator(CTkey symbol, char* name, CTuint32 size, void* /*cont
 }
 
 VX_Status DEtoA(const CTdataElement* element, char** text, CTsymbolTranslator translator, void* context) {
+    // The element as its type and value; the set calls it makes are its own.
+    const ClientCallGuard call("DEtoA", element != nullptr ? element->type : 0u,
+                               element != nullptr ? element->value : 0u, Out(text));
     if (text == nullptr) return kBadArgument;
     *text = nullptr;
     if (element == nullptr) return kBadArgument;
@@ -415,4 +419,7 @@ VX_Status DEtoA(const CTdataElement* element, char** text, CTsymbolTranslator tr
     return kSuccess;
 }
 
-void DEtoA_Free(char* text) { delete[] text; }
+void DEtoA_Free(char* text) {
+    const ClientCallGuard call("DEtoA_Free", Out(text));
+    delete[] text;
+}

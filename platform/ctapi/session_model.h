@@ -1,0 +1,58 @@
+// What the client calls that reach the server model share: entering the
+// model, refusing a call, checking handles and arguments, and ending a call
+// in either mode (session.cpp describes the rules). Private to the library.
+#pragma once
+
+#include "ct_types.h"
+#include "platform/mediasim/data_sets.h"
+#include "platform/mediasim/server.h"
+#include "platform/mediasim/world.h"
+
+#include <cstddef>
+
+// The server model, with the library's set functions lent to it on first
+// use and every server's clock advanced to the present tick (work that fell
+// due is done). Every call that reaches the model enters it first.
+SimWorld& EnterServerModel();
+
+// A refused call: CT_statusFail, and the error (sub-error 0) into the
+// record when there is one; the record's other fields stay.
+CTstatus RefuseCall(CTtranInfo* tran, CTerror error);
+
+bool IsValidMode(CTmode mode);
+bool IsLiveSet(CTkvs_ct kvs);
+// A text of at most max characters (not null).
+bool IsValidText(const char* text, std::size_t max);
+
+// A live session and its server; both null when the handle names none (not
+// live, or of another kind).
+struct LocatedSession {
+    SimServer* server = nullptr;
+    SimSession* session = nullptr;
+};
+LocatedSession LocateSession(SimWorld& world, CTses_ct handle);
+
+// An asynchronous call needs room for its transaction and its completion.
+bool HasRoomFor(const SimSession& session, CTmode mode);
+
+// The completion of a call about an object: CT_statusOK, or CT_statusFail
+// with the error.
+SimEvent CompletionOf(CTkey eventID, CTuint32 objectID, CTuint32 objectClass, CTerror error = 0);
+
+// The event's fields into the record, with the session's handle and ACT;
+// size and eventData stay.
+void FillRecord(CTtranInfo& tran, const SimEvent& event, CTses_ct session, CTuint32 act);
+
+// Puts the entries of the data (if it has any) into the caller's set,
+// replacing entries of the same keys; answers 0 or the error
+// (CTerr_WrongState for the read-only CT_kvsEmpty).
+CTerror PutEventData(CTkvs_ct destination, const SimSet& data);
+// Makes copy a new set holding the source's entries; answers 0 or the error.
+CTerror CopyEventData(CTkvs_ct source, SimSet& copy);
+
+// Ends a call that passed its checks: in CT_modeSync fills the record (the
+// completion's data into its set) and answers the completion's status; in
+// CT_modeAsync fills the started record, starts a transaction of the
+// session, puts the completion on its queue and answers CT_statusStarted.
+// The completion gets a new tranID here. The caller has checked HasRoomFor.
+CTstatus FinishCall(SimSession& session, CTmode mode, CTtranInfo& tran, SimEvent completion);
