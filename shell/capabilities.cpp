@@ -3,6 +3,8 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
+#include "api/kvs_functions.h"
+#include "api/session_functions.h"
 #include "shell/flow_commands.h"
 #include "shell/utility_commands.h"
 
@@ -81,7 +83,55 @@ static_assert(kResourceCommandTable.size() <= W1T_Capabilities::kResourceCommand
 
 // The API-function commands, in listing order, appended family by family in
 // the same way.
-constexpr std::array<InstructionFactory, 0> kFunctionTable{};
+constexpr auto kFunctionTable = std::to_array<InstructionFactory>({
+    &Make<W1T_CT_Initialize>,
+    &Make<W1T_CT_Shutdown>,
+    &Make<W1T_CTkvs_Clear>,
+    &Make<W1T_CTkvs_Copy>,
+    &Make<W1T_CTkvs_Create>,
+    &Make<W1T_CTkvs_Destroy>,
+    &Make<W1T_CTkvs_GetNextKey>,
+    &Make<W1T_CTkvs_GetType>,
+    &Make<W1T_CTkvs_NumElements>,
+    &Make<W1T_CTkvs_Remove>,
+    &Make<W1T_CTkvs_GetBool>,
+    &Make<W1T_CTkvs_GetError>,
+    &Make<W1T_CTkvs_GetFloat>,
+    &Make<W1T_CTkvs_GetFRange>,
+    &Make<W1T_CTkvs_GetInt>,
+    &Make<W1T_CTkvs_GetIRange>,
+    &Make<W1T_CTkvs_GetKVSet>,
+    &Make<W1T_CTkvs_GetObject>,
+    &Make<W1T_CTkvs_GetStatus>,
+    &Make<W1T_CTkvs_GetString>,
+    &Make<W1T_CTkvs_GetSymbol>,
+    &Make<W1T_CTkvs_GetUInt>,
+    &Make<W1T_CTkvs_PutBool>,
+    &Make<W1T_CTkvs_PutError>,
+    &Make<W1T_CTkvs_PutFloat>,
+    &Make<W1T_CTkvs_PutFRange>,
+    &Make<W1T_CTkvs_PutInt>,
+    &Make<W1T_CTkvs_PutIRange>,
+    &Make<W1T_CTkvs_PutKVSet>,
+    &Make<W1T_CTkvs_PutObject>,
+    &Make<W1T_CTkvs_PutStatus>,
+    &Make<W1T_CTkvs_PutString>,
+    &Make<W1T_CTkvs_PutSymbol>,
+    &Make<W1T_CTkvs_PutUInt>,
+    &Make<W1T_CTses_Create>,
+    &Make<W1T_CTses_Destroy>,
+    &Make<W1T_CTses_GetParameters>,
+    &Make<W1T_CTses_PutEvent>,
+    &Make<W1T_CTses_SetParameters>,
+    &Make<W1T_CTses_Stop>,
+    &Make<W1T_CTses_WaitEvent>,
+    &Make<W1T_CTses_RegisterService>,
+    &Make<W1T_CTses_UnregisterService>,
+    &Make<W1T_CTses_FindService>,
+    &Make<W1T_CTses_ReleaseService>,
+    &Make<W1T_CTses_SendMessage>,
+    &Make<W1T_CTtran_Initialize>,
+});
 static_assert(kFunctionTable.size() <= W1T_Capabilities::kFunctionCount, "no more functions than are known");
 
 template <std::size_t N, std::size_t M>

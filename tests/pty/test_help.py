@@ -50,6 +50,11 @@ def test_pages_of_a_25_row_window(kalder, table):
         s.type(" q\n")
         got = s.expect(PAUSE).decode()
         check(got == " q\r\n" + page(lines, shell_end, resource_end), f"resource commands: {got!r}")
+        # Within one family (CTkvs_) the page ends only after more than 21 lines.
+        s.type("Q\n")
+        got = s.expect(PAUSE).decode()
+        check(got == "Q\r\n" + page(lines, resource_end, resource_end + 22), f"first functions: {got!r}")
+        check(lines[resource_end + 21].startswith("  CTkvs_GetStatus "), f"page ends at {lines[resource_end + 21]!r}")
         # A q stops it.
         s.type("q\n")
         got = s.expect(PROMPT).decode()
