@@ -6,6 +6,7 @@
 #include "shell/interrupt.h"
 #include "shell/shell.h"
 #include "temp_folder.h"
+#include "test_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -20,35 +21,6 @@
 #include <vector>
 
 namespace {
-
-// A sink that keeps what would have been shown on the console, and can act
-// (raise the interrupt) when a given text is shown or echoed.
-class CapturingOutput : public W1T_Output {
-public:
-    unsigned StdOut(const char* text, long newline) override {
-        if (text == nullptr) return 0;
-        shown += text;
-        if (newline != 0) shown += "\n";
-        if (onShow) onShow(text);
-        return 1;
-    }
-    std::string Take() {
-        std::string taken;
-        taken.swap(shown);
-        return taken;
-    }
-
-    unsigned StandardLogAndHistoryLog(const char* text) override {
-        if (onEcho && text != nullptr) onEcho(text);
-        return W1T_Output::StandardLogAndHistoryLog(text);
-    }
-
-    std::function<void(const std::string&)> onShow;
-    std::function<void(const std::string&)> onEcho;
-
-private:
-    std::string shown;
-};
 
 // A typed input: the given lines, then the end of input. A prompt is answered
 // by the next line, as at the console.

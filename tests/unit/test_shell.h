@@ -6,6 +6,7 @@
 #include "io/output.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,4 +56,34 @@ public:
     std::vector<std::string> echoes;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
+};
+
+// An output sink that keeps what would have been shown on the console, and
+// can act (raise the interrupt, say) when a given text is shown or echoed.
+// Its log files and history work as the base sink's.
+class CapturingOutput : public W1T_Output {
+public:
+    unsigned StdOut(const char* text, long newline) override {
+        if (text == nullptr) return 0;
+        shown += text;
+        if (newline != 0) shown += "\n";
+        if (onShow) onShow(text);
+        return 1;
+    }
+    unsigned StandardLogAndHistoryLog(const char* text) override {
+        if (onEcho && text != nullptr) onEcho(text);
+        return W1T_Output::StandardLogAndHistoryLog(text);
+    }
+    // What was shown since the last Take.
+    std::string Take() {
+        std::string taken;
+        taken.swap(shown);
+        return taken;
+    }
+
+    std::function<void(const std::string&)> onShow;
+    std::function<void(const std::string&)> onEcho;
+
+private:
+    std::string shown;
 };

@@ -7,6 +7,7 @@
 #include "shell/shell.h"
 #include "shell/variables.h"
 #include "values/conversions.h"
+#include "test_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,6 @@
 #include <vector>
 
 namespace {
-
-// A sink that keeps what would have been shown on the console.
-class CapturingOutput : public W1T_Output {
-public:
-    unsigned StdOut(const char* text, long newline) override {
-        if (text == nullptr) return 0;
-        shown += text;
-        if (newline != 0) shown += "\n";
-        return 1;
-    }
-    std::string Take() {
-        std::string taken;
-        taken.swap(shown);
-        return taken;
-    }
-
-private:
-    std::string shown;
-};
 
 // The clock the timers read in these tests.
 std::int64_t fakeNow = 0;
