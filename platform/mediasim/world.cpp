@@ -2,6 +2,7 @@
 
 #include "platform/mediasim/world.h"
 
+#include "platform/mediasim/board.h"
 #include "platform/mediasim/clock.h"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ SimWorld::SimWorld(const std::vector<std::string>& furtherServers) {
         if (servers.size() >= kSimMaxServers) break;
         servers.push_back(std::make_unique<SimServer>(name));
     }
+    for (const auto& server : servers) SimInstallBoard(*server);
 }
 
 SimWorld::~SimWorld() = default;

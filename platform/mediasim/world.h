@@ -3,7 +3,8 @@
 // KALDER_SIM_SERVERS names (names separated by commas; blanks around a name
 // are ignored, empty names skipped, a name given twice kept once). The
 // variable is read once, when the model is first used; no other name can be
-// reached. Names are compared ignoring letter case.
+// reached. Names are compared ignoring letter case. Each server answers
+// requests with a board of its own (board.h).
 #pragma once
 
 #include "platform/mediasim/server.h"

@@ -7,6 +7,7 @@
 #include "ct_events.h"
 #include "ct_kvs.h"
 #include "ct_session.h"
+#include "platform/mediasim/board.h"
 #include "platform/mediasim/clock.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
@@ -969,14 +970,16 @@ public:
 
 TEST_F(SessionTest, RequestsGoToTheServersHandler) {
     const CTses_ct session = Open(nullptr, 12);
+    // Without its board the server has no handler.
+    SimServer* server = SimWorld::Get().ServerOfSession(session);
+    ASSERT_NE(server, nullptr);
+    server->SetRequestHandler(nullptr);
     CTtranInfo tran = NewRecord(data);
     EXPECT_EQ(VXaia_SendRequest(session, "Chan1", 0x10000826, CT_kvsEmpty, 0, &tran, 0, 0), CT_statusFail);
     ExpectRecord(tran, data,
                  {VXaia_evtSendRequestDone, session, kSessionClass, session, 12, CT_statusFail, CTerr_NotSupported});
     EXPECT_EQ(CountOf(data), 0u);
 
-    SimServer* server = SimWorld::Get().ServerOfSession(session);
-    ASSERT_NE(server, nullptr);
     auto owned = std::make_unique<EchoHandler>();
     EchoHandler* handler = owned.get();
     server->SetRequestHandler(std::move(owned));
@@ -993,10 +996,15 @@ TEST_F(SessionTest, RequestsGoToTheServersHandler) {
 
     // Another server has no handler.
     const CTses_ct other = Open("Third_Server");
+    SimServer* third = SimWorld::Get().ServerOfSession(other);
+    ASSERT_NE(third, nullptr);
+    third->SetRequestHandler(nullptr);
     EXPECT_EQ(VXaia_SendRequest(other, "Chan1", 0x10000826, CT_kvsEmpty, 0, &tran, 0, 0), CT_statusFail);
     EXPECT_EQ(tran.error, CTerr_NotSupported);
     EXPECT_EQ(handler->handled, 2);
-    server->SetRequestHandler(nullptr);
+    // The boards go back.
+    SimInstallBoard(*server);
+    SimInstallBoard(*third);
     ExpectEmptyQueue(session);
 }
 

@@ -26,6 +26,13 @@ inline constexpr CTerror CTerr_NotSupported = 0x0010040C;    // the server has n
 inline constexpr CTerror CTerr_AlreadyRegistered = 0x0010040D; // the service name is registered already
 inline constexpr CTerror CTerr_NotOwner = 0x0010040E;        // the service is registered by another session
 inline constexpr CTerror CTerr_UnknownTransaction = 0x0010040F; // the session has no pending transaction of that ID
+inline constexpr CTerror CTerr_UnknownChannel = 0x00100410;     // the board has no channel of that name
+inline constexpr CTerror CTerr_NoActiveCommand = 0x00100411;    // the channel is executing no command
+inline constexpr CTerror CTerr_CallPresent = 0x00100412;        // the channel has a call already
+inline constexpr CTerror CTerr_NoCall = 0x00100413;             // the channel has no call
+inline constexpr CTerror CTerr_ResourceBusy = 0x00100414;       // the resource (or its channel) is in use
+inline constexpr CTerror CTerr_ResourceUnavailable = 0x00100415; // the channel does not have that resource
+inline constexpr CTerror CTerr_UnknownResource = 0x00100416;    // the code names no resource
 
 // Errors of the symbol-table service.
 inline constexpr CTerror VXsym_errBadTableFile = 0x00100421;    // a malformed table; the sub-error is its line
