@@ -7,6 +7,7 @@
 #include "api/session_functions.h"
 #include "shell/flow_commands.h"
 #include "shell/utility_commands.h"
+#include "simulator/commands.h"
 
 #include <cstring>
 
@@ -74,12 +75,24 @@ constexpr auto kShellCommandTable = std::to_array<InstructionFactory>({
 static_assert(kShellCommandTable.size() == W1T_Capabilities::kShellCommandCount,
               "every shell command is registered once");
 
-// The board-simulator commands, in listing order. Rows are appended here as
-// the commands are written (then as std::to_array<InstructionFactory>({...})),
-// until the count is complete.
-constexpr std::array<InstructionFactory, 0> kResourceCommandTable{};
-static_assert(kResourceCommandTable.size() <= W1T_Capabilities::kResourceCommandCount,
-              "no more resource commands than are known");
+// The board-simulator commands, in listing order.
+constexpr auto kResourceCommandTable = std::to_array<InstructionFactory>({
+    &Make<W1T_BufferSignals>,          // BufferSignals
+    &Make<W1T_FailCmd>,                // Fail
+    &Make<W1T_FlushBufferCmd>,         // FlushBuffer
+    &Make<W1T_GenerateDisconnectCmd>,  // GenerateDisconnect
+    &Make<W1T_GenerateInboundCmd>,     // GenerateInbound
+    &Make<W1T_GetState>,               // GetState
+    &Make<W1T_SucceedCmd>,             // Succeed
+    &Make<W1T_TriggerRTC>,             // TriggerRTC
+    &Make<W1T_SetOperatingMode>,       // SetOperatingMode
+    &Make<W1T_SetResourcesAvailCmd>,   // SetAvailableRes
+    &Make<W1T_SetServerCmd>,           // SetServer
+    &Make<W1T_WaitCmd>,                // WaitCmd
+    &Make<W1T_WaitRes>,                // WaitRes
+});
+static_assert(kResourceCommandTable.size() == W1T_Capabilities::kResourceCommandCount,
+              "every resource command is registered once");
 
 // The API-function commands, in listing order, appended family by family in
 // the same way.

@@ -7,6 +7,7 @@
 #include "shell/capabilities.h"
 #include "shell/interrupt.h"
 #include "shell/variables.h"
+#include "simulator/simtarn.h"
 
 #include <cctype>
 #include <cstring>
@@ -31,6 +32,8 @@ W1T_Shell::~W1T_Shell() {
     if (runningAsScript == 0) {
         ownedVarTab.reset();
         varTab = nullptr;
+        // The top-level shell ends the program's session with the simulator.
+        ShutdownSimTarn();
     }
 }
 

@@ -12,8 +12,9 @@ LISTING_CASE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "t
                             "util_help_script", "stdout")
 
 
-# The resource commands registered so far.
-W1T_RESOURCE_COMMANDS = 0
+# The resource commands, listed between the shell commands and the functions;
+# their section (its heading and 13 lines) fits one page of every window here.
+W1T_RESOURCE_COMMANDS = 13
 
 
 def listing():
@@ -46,10 +47,13 @@ def test_pages_of_a_25_row_window(kalder, table):
         # The rest of the shell commands, then the pause after the section.
         got = s.expect(PAUSE).decode()
         check(got == "\r\n" + page(lines, 19, shell_end), f"second page: {got!r}")
-        # A q behind a blank does not stop the listing.
+        # A q behind a blank does not stop the listing. The resource commands
+        # make one page of 15 lines, then the pause after the section.
         s.type(" q\n")
         got = s.expect(PAUSE).decode()
         check(got == " q\r\n" + page(lines, shell_end, resource_end), f"resource commands: {got!r}")
+        check(resource_end - shell_end == 15 and lines[resource_end - 1].startswith("WaitRes "),
+              f"resource page ends at {lines[resource_end - 1]!r}")
         # Within one family (CTkvs_) the page ends only after more than 21 lines.
         s.type("Q\n")
         got = s.expect(PAUSE).decode()

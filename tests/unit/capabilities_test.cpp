@@ -68,6 +68,23 @@ const std::vector<Registered> kShellCommands = {
     {"Write", "<filename>      - Write previous commands to script file."},
 };
 
+// The resource commands in registration order, with their help texts.
+const std::vector<Registered> kResourceCommands = {
+    {"BufferSignals", "            - BufferSignals <deviceName> <signals to buffer>"},
+    {"Fail", " - Fail <chanName> <status> <error> <subError>"},
+    {"FlushBuffer", "                    - FlushBuffer <deviceName>"},
+    {"GenerateDisconnect", "                    - GenerateDisconnect <deviceName>"},
+    {"GenerateInbound", "                    - GenerateInbound <deviceName> <callerID> <calledID>"},
+    {"GetState", "                    - GetState <channelName>"},
+    {"Succeed", " - Succeed <chanName> [qualifier [condition [signalBuffer]]]"},
+    {"TriggerRTC", "            - TriggerRTC <deviceName> <condition>"},
+    {"SetOperatingMode", "            - SetOperatingMode <deviceName> <mode>"},
+    {"SetAvailableRes", " - SetAvailableRes <chanName> <resources>"},
+    {"SetServer", "                    - SetServer <server name>."},
+    {"WaitCmd", "            - WaitCmd <deviceName> <timeout> <action> <command>"},
+    {"WaitRes", " - WaitRes <deviceName> <timeout> <action> <resource> <state>"},
+};
+
 const std::vector<std::string> kBanner = {
     "                      -----------",
     "                      Kalder Help",
@@ -100,9 +117,22 @@ const std::vector<std::string> kShellSection = {
     "View <variable>         - Displays the contents of a shell variable.",
     "Write <filename>        - Write previous commands to script file.",
 };
-// The resource commands and the functions are listed here as they join the
-// registry.
-const std::vector<std::string> kResourceSection = {};
+const std::vector<std::string> kResourceSection = {
+    "BufferSignals           - BufferSignals <deviceName> <signals to buffer>",
+    "Fail                    - Fail <chanName> <status> <error> <subError>",
+    "FlushBuffer             - FlushBuffer <deviceName>",
+    "GenerateDisconnect      - GenerateDisconnect <deviceName>",
+    "GenerateInbound         - GenerateInbound <deviceName> <callerID> <calledID>",
+    "GetState                - GetState <channelName>",
+    "Succeed                 - Succeed <chanName> [qualifier [condition [signalBuffer]]]",
+    "TriggerRTC              - TriggerRTC <deviceName> <condition>",
+    "SetOperatingMode        - SetOperatingMode <deviceName> <mode>",
+    "SetAvailableRes         - SetAvailableRes <chanName> <resources>",
+    "SetServer               - SetServer <server name>.",
+    "WaitCmd                 - WaitCmd <deviceName> <timeout> <action> <command>",
+    "WaitRes                 - WaitRes <deviceName> <timeout> <action> <resource> <state>",
+};
+// The functions are listed here as they join the registry.
 const std::vector<std::string> kFunctionSection = {
     "  CT_Initialize            - Initializes the NXLS Client APIs",
     "  CT_Shutdown              - Shuts down the NXLS Client APIs",
@@ -194,6 +224,15 @@ TEST_F(CapabilitiesTest, TheShellCommandsAreRegisteredInOrderWithTheirHelp) {
     }
 }
 
+TEST_F(CapabilitiesTest, TheResourceCommandsAreRegisteredInOrderWithTheirHelp) {
+    const auto resources = Section(&W1T_Capabilities::ResourceCommand, W1T_Capabilities::kMaxResourceCommands);
+    ASSERT_EQ(resources.size(), W1T_Capabilities::kResourceCommandCount);
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        EXPECT_STREQ(resources[i]->Name(), kResourceCommands[i].name) << i;
+        EXPECT_STREQ(resources[i]->Help(), kResourceCommands[i].help) << i;
+    }
+}
+
 TEST_F(CapabilitiesTest, EveryEntryIsFoundByItsNamesAndHasOneLineOfHelp) {
     const auto commands = Section(&W1T_Capabilities::ShellCommand, W1T_Capabilities::kMaxShellCommands);
     const auto resources = Section(&W1T_Capabilities::ResourceCommand, W1T_Capabilities::kMaxResourceCommands);
@@ -230,11 +269,20 @@ TEST_F(CapabilitiesTest, ShortenedForms) {
         const char* word;
         const char* found;  // none: nothing is found
     };
-    const std::vector<Lookup> lookups = {
+    std::vector<Lookup> lookups = {
         {"run", "Run"}, {"RUN", "Run"},   {"Ru", nullptr}, {"Runner", nullptr},   {"un", nullptr},
         {"y", "Delay"}, {"r", "Timer"},   {"e", "Write"},  {"ory", "History"},    {"ogging", "SetLogging"},
         {"t", nullptr}, {"xit", nullptr}, {"", nullptr},   {"Quitting", nullptr},
     };
+    // The resource commands, scanned behind the shell commands.
+    lookups.insert(lookups.end(), {{"Cmd", "WaitCmd"},
+                                   {"res", "WaitRes"},
+                                   {"TATE", "GetState"},
+                                   {"State", nullptr},
+                                   {"fail", "Fail"},
+                                   {"ail", nullptr},
+                                   {"erver", "SetServer"},
+                                   {"Wait", nullptr}});
     for (const Lookup& l : lookups) {
         W1T_Instruction* found = registry.Find(l.word);
         if (l.found == nullptr) {
