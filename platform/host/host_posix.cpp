@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -25,10 +26,19 @@ struct StdinReader {
 };
 StdinReader stdinReader;
 
+// How long a console read waits for input before it looks again whether an
+// interrupt arrived. An interrupt that lands just before the read blocks
+// would otherwise go unnoticed until the next line is typed.
+constexpr int kInterruptCheckMs = 50;
+
 HostCtrlHandler ctrlHandler = nullptr;
+// Raised by the interrupt and break signals; a console read that sees it
+// ends with an empty line, as if the signal had cut the read itself short.
+volatile sig_atomic_t readInterrupted = 0;
 
 void OnSignal(int signal) {
     const int saved = errno;
+    readInterrupted = 1;
     if (ctrlHandler != nullptr) {
         ctrlHandler(signal == SIGQUIT ? HostEvent_Break : HostEvent_Interrupt);
     }
@@ -43,6 +53,14 @@ bool Refill(HostReadResult_e& result) {
         return false;
     }
     for (;;) {
+        if (readInterrupted != 0) {
+            readInterrupted = 0;
+            result = HostRead_Interrupted;
+            return false;
+        }
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&input, 1, kInterruptCheckMs);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         const ssize_t got = read(STDIN_FILENO, in.data, sizeof in.data);
         if (got > 0) {
             in.start = 0;
@@ -50,6 +68,7 @@ bool Refill(HostReadResult_e& result) {
             return true;
         }
         if (got < 0 && errno == EINTR) {
+            readInterrupted = 0;
             result = HostRead_Interrupted;
             return false;
         }
