@@ -191,9 +191,12 @@ protected:
     }
 };
 
-class W1T_CTses_RegisterService : public W1T_NamedFunction<"CTses_RegisterService", "Registers a service with NXLS"> {
+// A session and an application service ID, the options, the record and the mode.
+template <FixedText kName, FixedText kHelp,
+          CTstatus (*Call)(CTses_ct, const char*, CTkvs_ct, CTtranInfo*, CTmode)>
+class W1T_SessionServiceCommand : public W1T_NamedFunction<kName, kHelp> {
 public:
-    using W1T_NamedFunction::W1T_NamedFunction;
+    using W1T_NamedFunction<kName, kHelp>::W1T_NamedFunction;
 
 protected:
     CTuint32 ExecuteCTfunction() override {
@@ -202,36 +205,28 @@ protected:
         CTkvs_ct options{};
         CTtranInfo* tran{};
         CTmode mode{};
-        ArgIn_CTses_ct(1, session, "Enter 'Session Handle' variable name");
-        ArgIn_CTstring(2, asi, "Enter 'ASI'");
-        ArgIn_CTkvs_ct(3, options, "Enter 'Optional Arguments'");
-        ArgOut_CTtranInfo(4, tran, "Enter 'Transaction Info' variable name");
-        ArgIn_CTmode(5, mode, "Enter 'Mode' ");
-        if (!CanExecute()) return CT_statusFail;
-        return CTses_RegisterService(session, asi, options, tran, mode);
+        this->ArgIn_CTses_ct(1, session, "Enter 'Session Handle' variable name");
+        this->ArgIn_CTstring(2, asi, "Enter 'ASI'");
+        this->ArgIn_CTkvs_ct(3, options, "Enter 'Optional Arguments'");
+        this->ArgOut_CTtranInfo(4, tran, "Enter 'Transaction Info' variable name");
+        this->ArgIn_CTmode(5, mode, "Enter 'Mode' ");
+        if (!this->CanExecute()) return CT_statusFail;
+        return Call(session, asi, options, tran, mode);
     }
 };
 
-class W1T_CTses_UnregisterService
-    : public W1T_NamedFunction<"CTses_UnregisterService", "Unregisters a service from NXLS"> {
+class W1T_CTses_RegisterService
+    : public W1T_SessionServiceCommand<"CTses_RegisterService", "Registers a service with NXLS",
+                                       CTses_RegisterService> {
 public:
-    using W1T_NamedFunction::W1T_NamedFunction;
+    using W1T_SessionServiceCommand::W1T_SessionServiceCommand;
+};
 
-protected:
-    CTuint32 ExecuteCTfunction() override {
-        CTses_ct session{};
-        const char* asi{};
-        CTkvs_ct options{};
-        CTtranInfo* tran{};
-        CTmode mode{};
-        ArgIn_CTses_ct(1, session, "Enter 'Session Handle' variable name");
-        ArgIn_CTstring(2, asi, "Enter 'ASI'");
-        ArgIn_CTkvs_ct(3, options, "Enter 'Optional Arguments'");
-        ArgOut_CTtranInfo(4, tran, "Enter 'Transaction Info' variable name");
-        ArgIn_CTmode(5, mode, "Enter 'Mode' ");
-        if (!CanExecute()) return CT_statusFail;
-        return CTses_UnregisterService(session, asi, options, tran, mode);
-    }
+class W1T_CTses_UnregisterService
+    : public W1T_SessionServiceCommand<"CTses_UnregisterService", "Unregisters a service from NXLS",
+                                       CTses_UnregisterService> {
+public:
+    using W1T_SessionServiceCommand::W1T_SessionServiceCommand;
 };
 
 // Binds the service handle it creates before the session, in the client's order.

@@ -98,7 +98,10 @@ void JournalAppend(std::string& line, const char* text) {
     if (text[length] != '\0') line += "...";
 }
 
-void JournalAppend(std::string& line, const CTirange* range) {
+namespace {
+
+template <typename Range>
+void AppendRange(std::string& line, const Range* range) {
     if (range == nullptr) {
         line += "NULL";
         return;
@@ -110,17 +113,11 @@ void JournalAppend(std::string& line, const CTirange* range) {
     line += '}';
 }
 
-void JournalAppend(std::string& line, const CTfrange* range) {
-    if (range == nullptr) {
-        line += "NULL";
-        return;
-    }
-    line += '{';
-    JournalAppend(line, range->lower);
-    line += ", ";
-    JournalAppend(line, range->upper);
-    line += '}';
-}
+}  // namespace
+
+void JournalAppend(std::string& line, const CTirange* range) { AppendRange(line, range); }
+
+void JournalAppend(std::string& line, const CTfrange* range) { AppendRange(line, range); }
 
 void JournalAppend(std::string& line, JournalOut out) { line += out.pointer == nullptr ? "NULL" : "&"; }
 

@@ -459,8 +459,12 @@ CTstatus CTses_Stop(CTses_ct session, CTuint32 tranID, CTtranInfo* tran, CTmode 
     return FinishCall(*found.session, mode, *tran, CompletionOf(CTses_evtStopDone, session, kSessionClass, error));
 }
 
-CTstatus CTses_RegisterService(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call("CTses_RegisterService", session, asi, options, Out(tran), mode);
+namespace {
+
+// Registering and unregistering an ASI check the same arguments and differ
+// only in what the server is asked to do.
+CTstatus ServiceCall(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode,
+                     CTerror (SimServer::*change)(CTses_ct, const std::string&), CTkey doneEvent) {
     SimWorld& world = EnterServerModel();
     if (tran == nullptr) return CT_statusFail;
     const LocatedSession found = LocateSession(world, session);
@@ -470,25 +474,21 @@ CTstatus CTses_RegisterService(CTses_ct session, const char* asi, CTkvs_ct optio
     if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
     if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
 
-    const CTerror error = found.server->RegisterService(session, asi);
-    return FinishCall(*found.session, mode, *tran,
-                      CompletionOf(CTses_evtRegisterServiceDone, session, kSessionClass, error));
+    const CTerror error = (found.server->*change)(session, asi);
+    return FinishCall(*found.session, mode, *tran, CompletionOf(doneEvent, session, kSessionClass, error));
+}
+
+}  // namespace
+
+CTstatus CTses_RegisterService(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTses_RegisterService", session, asi, options, Out(tran), mode);
+    return ServiceCall(session, asi, options, tran, mode, &SimServer::RegisterService, CTses_evtRegisterServiceDone);
 }
 
 CTstatus CTses_UnregisterService(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_UnregisterService", session, asi, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!ValidServiceName(asi)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
-
-    const CTerror error = found.server->UnregisterService(session, asi);
-    return FinishCall(*found.session, mode, *tran,
-                      CompletionOf(CTses_evtUnregisterServiceDone, session, kSessionClass, error));
+    return ServiceCall(session, asi, options, tran, mode, &SimServer::UnregisterService,
+                       CTses_evtUnregisterServiceDone);
 }
 
 CTstatus CTses_FindService(CTsrv_ct* service, CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran,

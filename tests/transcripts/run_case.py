@@ -9,6 +9,8 @@ A case is a folder:
   runs      optional: how many times the program is run in the same folder (1)
   env       optional: KEY=VALUE lines added to the environment; {tmp} is the folder
   files/    optional: copied into the working folder first
+  copy      optional: paths relative to the source tree, one per line, of files
+            copied into the working folder first (the shipped examples, say)
   registry/ optional: copied into the registry root first
   expect/   optional: files that must be in the working folder afterwards, byte for byte
   notable   optional: when present, no symbol table is put in the working folder
@@ -57,6 +59,10 @@ def main():
             os.makedirs(work)
         if os.path.isdir(os.path.join(case, "registry")):
             shutil.copytree(os.path.join(case, "registry"), registry, dirs_exist_ok=True)
+        source_tree = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        for line in read(os.path.join(case, "copy"), b"").decode().splitlines():
+            if line.strip():
+                shutil.copy(os.path.join(source_tree, line.strip()), work)
         if not os.path.exists(os.path.join(case, "notable")):
             shutil.copy(table, os.path.join(work, "NXLSsym.tbl"))
 
