@@ -6,6 +6,7 @@
 #include "ct_errors.h"
 #include "ct_kvs.h"
 #include "platform/mediasim/data_sets.h"
+#include "platform/mediasim/groups.h"
 #include "sim_protocol.h"
 
 #include <algorithm>
@@ -252,6 +253,7 @@ SimResourceState_e SimChannel::ResourceState(CTuint32 resource) const {
 SimBoard::SimBoard(SimServer& owner) : server(owner) {
     channels.reserve(kSimBoardChannels);
     for (std::size_t i = 0; i < kSimBoardChannels; ++i) channels.emplace_back("Chan" + std::to_string(i + 1));
+    groups = std::make_unique<SimGroups>(server, *this);
 }
 
 SimBoard::~SimBoard() = default;
@@ -407,6 +409,7 @@ CTerror SimBoard::BufferSignals(const char* name, const std::vector<std::string>
     if (error != 0) return error;
     if (words.size() > kSimMaxSignals - channel->signals.size()) return CTerr_LimitReached;
     channel->signals.insert(channel->signals.end(), words.begin(), words.end());
+    EndSatisfiedRetrieval(*channel);
     return 0;
 }
 
@@ -462,6 +465,7 @@ CTerror SimBoard::ConnectCall(const char* name) {
 }
 
 void SimBoard::CallChanged(const SimChannel& channel) {
+    if (groups) groups->CallChanged(channel);
     if (callWatcher) callWatcher(channel);
 }
 
@@ -498,6 +502,7 @@ CTerror SimBoard::StartCommand(const char* name, CTkey command, CTuint32 resourc
     channel->active = true;
     channel->command = SimChannelCommand{command, resource, session, tranID, std::move(particulars), serial};
     channel->states[static_cast<std::size_t>(resourceIndex)] = SimResourceActive;
+    if (EndSatisfiedRetrieval(*channel)) return 0;
     if (channel->mode == SimModeAutomated) {
         server.ScheduleAt(server.Now(), [board, this, index, serial] {
             if (!board.expired()) AutoComplete(index, serial);
@@ -535,6 +540,11 @@ CTerror SimBoard::TriggerRTC(const char* name, CTkey condition) {
     SimChannel* channel = Find(name);
     if (channel == nullptr) return CTerr_UnknownChannel;
     if (!channel->active) return CTerr_NoActiveCommand;
+    const SimCommandParticulars& particulars = channel->command.particulars;
+    if (particulars.rtcListed && std::find(particulars.rtcConditions.begin(), particulars.rtcConditions.end(),
+                                           condition) == particulars.rtcConditions.end()) {
+        return CTgrp_errConditionNotSet;
+    }
     SimEvent event;
     event.qualifier = Sim_qualCondition;
     return Complete(*channel, std::move(event), true, condition, nullptr);
@@ -589,6 +599,18 @@ void SimBoard::EndCommand(SimChannel& channel) {
 void SimBoard::Abandon(std::size_t index, std::uint64_t serial) {
     SimChannel& channel = channels[index];
     if (channel.active && channel.command.serial == serial) EndCommand(channel);
+}
+
+bool SimBoard::EndSatisfiedRetrieval(SimChannel& channel) {
+    const SimChannelCommand& command = channel.command;
+    if (!channel.active || command.command != Sim_cmdRetrieveSignals || !command.particulars.endsWhenBuffered ||
+        channel.signals.size() < command.particulars.numToRetrieve) {
+        return false;
+    }
+    SimEvent event;
+    event.qualifier = command.particulars.bufferedQualifier;
+    // A full queue leaves the retrieval running, for the tester to end.
+    return Complete(channel, std::move(event), true, Sim_symNone, nullptr) == 0;
 }
 
 void SimBoard::AutoComplete(std::size_t index, std::uint64_t serial) {

@@ -42,6 +42,14 @@
 //   TriggerRTC, an automated completion) up to the number to retrieve taken
 //   from the front of the channel's signal buffer. A completion whose owner's
 //   queue is full fails with CTerr_LimitReached and changes nothing.
+// - Run-time controls and the buffer: a command may list the RTC conditions
+//   that end it (a group's commands do); TriggerRTC of another condition then
+//   fails with CTgrp_errConditionNotSet and the command runs on. A retrieval
+//   may be marked to end by itself, with a qualifier of its own, as soon as
+//   the signal buffer holds its number of signals: at its start, or when
+//   Sim_msgBufferSignals brings them.
+// - Groups: the board keeps the groups made on its channels (groups.h) and
+//   tells them of every change of a channel's call before the watcher.
 // - Operating mode: a command started while the channel is Automated is
 //   completed successfully (qualifier and condition Sim_symNone) by due work
 //   at the server's present tick, so as soon as the client library is next
@@ -97,6 +105,13 @@ struct SimCommandParticulars {
     CTkey completionEvent = 0;
     CTuint32 objectID = 0;
     CTuint32 objectClass = 0;
+    // When rtcListed, only the conditions listed end the command by TriggerRTC.
+    bool rtcListed = false;
+    std::vector<CTkey> rtcConditions;
+    // A retrieval that ends by itself once the buffer holds numToRetrieve
+    // signals, its completion carrying bufferedQualifier.
+    bool endsWhenBuffered = false;
+    CTkey bufferedQualifier = 0;
 };
 
 // The command a channel is executing.
@@ -144,6 +159,8 @@ private:
     std::string calledID;
 };
 
+class SimGroups;
+
 class SimBoard : public SimRequestHandler {
 public:
     // The board of the server, which owns it.
@@ -182,6 +199,9 @@ public:
     // Heard after every change of a channel's call.
     void SetCallWatcher(std::function<void(const SimChannel&)> watcher) { callWatcher = std::move(watcher); }
 
+    // The groups on the board's channels.
+    SimGroups& Groups() { return *groups; }
+
     // Starts a command on a resource of the channel for the owner's
     // transaction tranID, which is begun here (the session must be of this
     // server; tranID not 0 and not pending). Refused for an unknown channel,
@@ -211,12 +231,16 @@ private:
     // The command ends with no event: its transaction was stopped.
     void Abandon(std::size_t index, std::uint64_t serial);
     void AutoComplete(std::size_t index, std::uint64_t serial);
+    // Ends a retrieval marked to end on a full enough buffer, if it is one;
+    // true when it ended.
+    bool EndSatisfiedRetrieval(SimChannel& channel);
     void CallChanged(const SimChannel& channel);
 
     SimServer& server;
     std::vector<SimChannel> channels;
     std::uint64_t nextSerial = 1;
     std::function<void(const SimChannel&)> callWatcher;
+    std::unique_ptr<SimGroups> groups;
     // Work left with the server and the sessions holds a weak reference to
     // this token, so that it does nothing once the board is gone.
     std::shared_ptr<int> alive = std::make_shared<int>(0);

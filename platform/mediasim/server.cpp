@@ -75,6 +75,19 @@ bool SimSession::Stop(CTuint32 tranID) {
     return true;
 }
 
+bool SimSession::TakeCompletion(CTuint32 tranID, SimEvent& event) {
+    const auto found = pending.find(tranID);
+    if (found == pending.end() || !found->second.completed) return false;
+    const auto queued = std::find_if(queue.begin(), queue.end(), [tranID](const SimEvent& candidate) {
+        return candidate.completion && candidate.tranID == tranID;
+    });
+    if (queued == queue.end()) return false;
+    event = std::move(*queued);
+    queue.erase(queued);
+    pending.erase(found);
+    return true;
+}
+
 void SimSession::Close() {
     // Taken out first: a stop may post or schedule, and must find nothing half-gone.
     std::map<CTuint32, SimTransaction> stopping;
@@ -122,8 +135,22 @@ std::vector<CTsrv_ct> SimServer::CloseSession(CTses_ct handle) {
             ++held;
         }
     }
+    // Copied first: a listener may add or remove listeners.
+    const auto listeners = closeListeners;
+    for (const auto& [number, listener] : listeners) {
+        if (closeListeners.count(number) != 0) listener(handle);
+    }
     return dropped;
 }
+
+std::uint64_t SimServer::AddCloseListener(std::function<void(CTses_ct)> listener) {
+    if (!listener) return 0;
+    const std::uint64_t number = nextListener++;
+    closeListeners.emplace(number, std::move(listener));
+    return number;
+}
+
+void SimServer::RemoveCloseListener(std::uint64_t number) { closeListeners.erase(number); }
 
 bool SimServer::PostEvent(CTses_ct session, SimEvent event) {
     SimSession* target = FindSession(session);

@@ -105,6 +105,10 @@ public:
     // Cancels a pending transaction: a completed one loses its completion
     // event, a running one has its work stopped. False when not pending.
     bool Stop(CTuint32 tranID);
+    // Takes the completion event of a completed transaction off the queue,
+    // wherever it stands, and ends the transaction (a call that waited for
+    // its own work); false, and nothing changes, when there is none queued.
+    bool TakeCompletion(CTuint32 tranID, SimEvent& event);
     // Stops every pending transaction and drops the queue.
     void Close();
 
@@ -170,6 +174,12 @@ public:
     // a session of another server.
     std::vector<CTsrv_ct> CloseSession(CTses_ct handle);
 
+    // Heard after a session has closed (its transactions stopped, its
+    // services gone), in the order added; answers the listener's number for
+    // RemoveCloseListener.
+    std::uint64_t AddCloseListener(std::function<void(CTses_ct)> listener);
+    void RemoveCloseListener(std::uint64_t number);
+
     // Events from the server's side: on the session's queue; false when the
     // session is not here or its queue is full.
     bool PostEvent(CTses_ct session, SimEvent event);
@@ -223,5 +233,8 @@ private:
     CTuint32 now;
     std::uint64_t nextOrder = 0;
     std::vector<DueWork> scheduled;
+    std::uint64_t nextListener = 1;
+    std::map<std::uint64_t, std::function<void(CTses_ct)>> closeListeners;
+    // Last: the handler (a board) goes first and may still remove its listener.
     std::unique_ptr<SimRequestHandler> requestHandler;
 };

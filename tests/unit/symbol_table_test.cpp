@@ -340,6 +340,18 @@ const NamedSymbol kErrorSymbols[] = {
     {"VXsym_errBadTableFile", VXsym_errBadTableFile},
     {"VXsym_errCannotReadTable", VXsym_errCannotReadTable},
     {"VXsym_errDuplicateName", VXsym_errDuplicateName},
+    {"CTgrp_errUnknownResourceWord", CTgrp_errUnknownResourceWord},
+    {"CTgrp_errBadConfiguration", CTgrp_errBadConfiguration},
+    {"CTgrp_errNoFreeChannel", CTgrp_errNoFreeChannel},
+    {"CTgrp_errChannelInUse", CTgrp_errChannelInUse},
+    {"CTgrp_errNotInGroup", CTgrp_errNotInGroup},
+    {"CTgrp_errGroupBusy", CTgrp_errGroupBusy},
+    {"CTgrp_errInteractiveSync", CTgrp_errInteractiveSync},
+    {"CTgrp_errDisconnected", CTgrp_errDisconnected},
+    {"CTgrp_errHandedOff", CTgrp_errHandedOff},
+    {"CTgrp_errNoPreviousOwner", CTgrp_errNoPreviousOwner},
+    {"CTgrp_errConditionNotSet", CTgrp_errConditionNotSet},
+    {"Plyr_errNoPlay", Plyr_errNoPlay},
 };
 
 // The symbols of the key walk, the signal detector, call control and the

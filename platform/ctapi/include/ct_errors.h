@@ -3,7 +3,8 @@
 //
 // All of them live in one object of their own (object 1, vendor 1), so that
 // they never collide with a key, command or message symbol; the common errors
-// take items from 1 up, the symbol-table service's own from 0x20 up. The
+// take items from 1 up, the symbol-table service's own from 0x20 up, those of
+// groups and their resources from 0x40 up. The
 // shipped table data/NXLSsym.tbl names every one of them with the same value,
 // so that a tester sees the name rather than the number.
 #pragma once
@@ -38,3 +39,17 @@ inline constexpr CTerror CTerr_UnknownResource = 0x00100416;    // the code name
 inline constexpr CTerror VXsym_errBadTableFile = 0x00100421;    // a malformed table; the sub-error is its line
 inline constexpr CTerror VXsym_errCannotReadTable = 0x00100422; // the table file cannot be opened or read
 inline constexpr CTerror VXsym_errDuplicateName = 0x00100423;   // AddUint of a name the table already has
+
+// Errors of groups and the resource commands on them.
+inline constexpr CTerror CTgrp_errUnknownResourceWord = 0x00100440; // a configuration word names none
+inline constexpr CTerror CTgrp_errBadConfiguration = 0x00100441;    // no channel name, or not the group's
+inline constexpr CTerror CTgrp_errNoFreeChannel = 0x00100442;       // no channel without a group has them all
+inline constexpr CTerror CTgrp_errChannelInUse = 0x00100443;        // the channel named has a group
+inline constexpr CTerror CTgrp_errNotInGroup = 0x00100444;          // the group lacks the call's resource
+inline constexpr CTerror CTgrp_errGroupBusy = 0x00100445;           // a command runs on the group
+inline constexpr CTerror CTgrp_errInteractiveSync = 0x00100446;     // SYNC would wait for the tester
+inline constexpr CTerror CTgrp_errDisconnected = 0x00100447;        // the call went away meanwhile
+inline constexpr CTerror CTgrp_errHandedOff = 0x00100448;           // handed off, not yet received
+inline constexpr CTerror CTgrp_errNoPreviousOwner = 0x00100449;     // no previous owner to go back to
+inline constexpr CTerror CTgrp_errConditionNotSet = 0x0010044A;     // no RTC names the condition
+inline constexpr CTerror Plyr_errNoPlay = 0x0010044B;               // the group is not playing

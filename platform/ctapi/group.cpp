@@ -1,0 +1,953 @@
+// The group and resource calls of the stand-in client library: each checks
+// its record, handles and arguments, then becomes an operation on the groups
+// of the server model (platform/mediasim/groups.h describes groups, calls and
+// hand-offs) and the commands of the board's channels.
+//
+// How the calls behave where the interface leaves it open:
+// - Refusals are those of the session calls: a null record fails with
+//   CT_statusFail and nothing else; otherwise CT_statusFail with the error
+//   and sub-error 0 in the record, its other fields and the model unchanged:
+//   CTerr_BadHandle for a group, session or set handle that names no live
+//   object of its kind (a destroyed group's included), CTerr_BadArgument for
+//   a null pointer, an over-long text, a mode other than SYNC and ASYNC or a
+//   count over its bound, CTerr_WrongState for a result set that is the
+//   read-only CT_kvsEmpty, CTerr_LimitReached when the owner's queue or
+//   transaction table has no room. What the server turns down (an unknown
+//   resource word, no free channel, a busy group, ...) is refused the same
+//   way, at once and in either mode: no call answers CT_statusStarted
+//   without work behind it.
+// - A group call that passes is carried out at once and ends as the session
+//   calls end: CT_modeSync fills the record, CT_modeAsync answers
+//   CT_statusStarted and puts the completion (CTgrp_evt...Done, ct_events.h)
+//   on the queue of the group's owner (of the session given, for
+//   CTgrp_Create and CTgrp_WaitGroup), objectID the group, objectClass 15.
+// - Result sets (CTgrp_GetRTC, the four key-list queries, CTgrp_Retrieve,
+//   CTgrp_Return, CTgrp_WaitGroup) are emptied and filled at once, in either
+//   mode; a refused call leaves them alone. Retrieve, Return and WaitGroup
+//   answer the group's information.
+// - Key lists: no key (count 0, or a closed list that ends at once) asks for
+//   everything the group has; else the first count keys are used, those of a
+//   list closed by Kvs_keyEnd up to the marker. A key the group lacks fails
+//   CTgrp_GetGroupInfo, CTgrp_GetParameters and CTgrp_GetParameterRange with
+//   CTerr_KeyNotFound; CTgrp_GetParameterNames answers every key listed with
+//   a boolean: true for a parameter of a resource in the group.
+// - Parameters (ct_group.h) are signed integers of a range (an IRange in
+//   CTgrp_GetParameterRange), present while their resource is in the group.
+//   CTgrp_SetParameters takes only those keys (CTerr_KeyNotFound), Int values
+//   (CTerr_WrongType) within range (CTerr_BadArgument), all or nothing.
+// - Information: CTgrp_PutGroupInfo merges the entries given; the group's own
+//   keys (CTgrp_keyACT to CTgrp_keyCause) are read-only (CTerr_WrongState).
+//   CTgrp_Configure sets the group's ACT to the one given.
+// - CTgrp_SetRTC replaces the group's run-time controls with a copy of the
+//   set (an empty set clears them); CTgrp_GetRTC copies them out.
+// - Resource commands start on the group's channel through the board: play
+//   and fax send on the player, record and fax receive on the recorder (the
+//   board has no fax resource), send-signals on the signal generator,
+//   retrieve-signals on the signal detector. Each needs its resource in the
+//   group (CTgrp_errNotInGroup), an idle channel (CTerr_ResourceBusy), room on
+//   the owner's queue and transaction table in either mode (the completion
+//   passes through the queue). TriggerRTC ends it only on a condition that is
+//   a key, or a symbol value, of the command's RTC set or of the group's.
+//   CT_modeAsync answers CT_statusStarted with the command's tranID; the
+//   completion comes later, eventID the command's symbol. CT_modeSync on an
+//   Automated channel completes at once (the board's automated completion);
+//   on an Interactive channel only a retrieval that the signal buffer already
+//   satisfies can, and any other command is refused with
+//   CTgrp_errInteractiveSync. A synchronous command needs a live eventData
+//   set other than CT_kvsEmpty, which receives the completion's data.
+// - A retrieval ends by itself (qualifier Sd_qualNumSignals) as soon as the
+//   buffer holds its number of signals. A count above kSimMaxSignals is
+//   refused with CTerr_BadArgument before the array is looked at; the array
+//   may be null for count 0 and is never written; the patterns are not used.
+// - A play is given one TVM name at least, each at most kSimMaxTextLength
+//   characters, and an offset of 0 or more. CTplyr_AdjustSpeed and
+//   CTplyr_AdjustVolume need the group's play running (Plyr_errNoPlay), take
+//   Plyr_adjustUp, Plyr_adjustDown or Plyr_adjustNormal (else
+//   CTerr_BadArgument), move the player's parameter a step within its range
+//   (or back to normal) and complete at once with its new value in the data.
+// - CTgrp_Stop ends a running command with CTgrp_qualStopped and completes,
+//   also when nothing runs. CTgrp_Destroy does the same, frees the channel
+//   and ends the handle. CTsd_FlushBuffer empties the channel's buffer.
+// - The time-outs of CTgrp_Create, CTgrp_Configure, CTgrp_HandOff,
+//   CTgrp_Retrieve and CTgrp_Return are not used: they complete at once.
+// - CTgrp_WaitGroup takes a group handed to the session, else answers the
+//   earliest call offered on a channel without a group (the new group's ACT
+//   is the session's); its record is a synchronous completion. Without
+//   either it waits like CTses_WaitEvent, up to its time-out (a negative one
+//   polls once), and answers CTses_statusTimeout with the record as that
+//   call fills it.
+// - CTgrp_HandOff hands the group to the session that registered the ASI
+//   with the group's server (CTerr_NotFound when none has). While the hand-off
+//   is not received, only CTgrp_GetRTC, the queries, CTgrp_Retrieve and
+//   CTgrp_Destroy are taken; the other calls are refused with
+//   CTgrp_errHandedOff. Return and Retrieve complete on the queue of the
+//   session that then has the group.
+
+#include "ct_errors.h"
+#include "ct_events.h"
+#include "ct_group.h"
+#include "ct_kvs.h"
+#include "handles.h"
+#include "journal.h"
+#include "platform/mediasim/board.h"
+#include "platform/mediasim/clock.h"
+#include "platform/mediasim/groups.h"
+#include "platform/mediasim/server.h"
+#include "platform/mediasim/world.h"
+#include "session_model.h"
+#include "sim_protocol.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr CTuint32 kGroupClass = CTkvs_valtypGroup;
+constexpr CTuint32 kSessionClass = CTkvs_valtypSession;
+// The longest ASI, and the longest catch-tag list and return tag, in characters.
+constexpr std::size_t kMaxServiceNameLength = 255;
+constexpr std::size_t kMaxTagLength = 1023;
+// The most keys of a query.
+constexpr CTuint32 kMaxQueryKeys = CTkvs_maxItems;
+// The longest sleep of a wait between two looks for a group.
+constexpr CTuint32 kWaitSliceMs = 10;
+
+// The group's own information keys, which the client cannot put.
+constexpr CTkey kOwnInfoKeys[] = {CTgrp_keyACT,       CTgrp_keyChannel,  CTgrp_keyResources,
+                                  CTgrp_keyCallerID,  CTgrp_keyCalledID, CTgrp_keyASI,
+                                  CTgrp_keyCatchTags, CTgrp_keyTag,      CTgrp_keyCause};
+
+// ---- The journal's lists ----------------------------------------------------
+
+// The length of a key list closed by Kvs_keyEnd, the marker included; only
+// looked for while a journal is kept (past kJournalMaxItems it shows as [...]).
+CTuint32 ClosedListLength(const CTkey* keys) {
+    if (keys == nullptr || JournalPath() == nullptr) return 0;
+    for (CTuint32 i = 0; i <= kJournalMaxItems; ++i) {
+        if (keys[i] == Kvs_keyEnd) return i + 1;
+    }
+    return kJournalMaxItems + 1;
+}
+
+// The items of a list of count names that a null name may close early.
+CTuint32 NameListLength(const char* const* names, CTuint32 count) {
+    if (names == nullptr || count > kJournalMaxItems) return count;
+    for (CTuint32 i = 0; i < count; ++i) {
+        if (names[i] == nullptr) return i + 1;
+    }
+    return count;
+}
+
+// ---- Finding a group --------------------------------------------------------
+
+struct LocatedGroup {
+    SimServer* server = nullptr;
+    SimBoard* board = nullptr;
+    SimGroup* group = nullptr;
+    SimSession* owner = nullptr;
+};
+
+// A live group and its owner; all null when the handle names none. A group
+// handle the model no longer knows (its session closed, or its board was
+// replaced) is ended here.
+LocatedGroup LocateGroup(SimWorld& world, CTgrp_ct handle) {
+    LocatedGroup found;
+    if (!IsLiveHandle(handle, kGroupClass)) return found;
+    const SimGroupAt at = SimFindGroup(world, handle);
+    if (at.group == nullptr) {
+        ReleaseHandle(handle);
+        return found;
+    }
+    SimSession* owner = at.server->FindSession(at.group->owner);
+    if (owner == nullptr) return found;
+    found.server = at.server;
+    found.board = at.board;
+    found.group = at.group;
+    found.owner = owner;
+    return found;
+}
+
+const SimChannel& ChannelOf(const LocatedGroup& found) { return found.board->Groups().ChannelOf(*found.group); }
+
+// An asynchronous call that first stops a command needs room for two events.
+bool HasRoomAfterStop(const SimSession& session, CTmode mode, bool stopping) {
+    if (!HasRoomFor(session, mode)) return false;
+    return !stopping || mode == CT_modeSync || session.QueueLength() + 2 <= kSimMaxQueuedEvents;
+}
+
+// ---- Result sets --------------------------------------------------------------
+
+// A set the call writes into: 0, CTerr_BadHandle or CTerr_WrongState.
+CTerror ResultSetError(CTkvs_ct kvs) {
+    if (!IsLiveSet(kvs)) return CTerr_BadHandle;
+    return kvs == CT_kvsEmpty ? CTerr_WrongState : 0;
+}
+
+// Empties the caller's set and puts the answer's entries into it.
+CTerror Deliver(CTkvs_ct destination, const SimSet& answer) {
+    CTerror error = 0;
+    if (CTkvs_Clear(destination, &error) != CT_statusOK) return error;
+    return PutEventData(destination, answer);
+}
+
+// The keys a query uses: the first count of the list, those of a closed list
+// up to Kvs_keyEnd. False for a list that cannot be read.
+bool QueryKeys(const CTkey* keys, CTuint32 count, bool closed, std::vector<CTkey>& listed) {
+    listed.clear();
+    if (count > kMaxQueryKeys || (count != 0 && keys == nullptr)) return false;
+    for (CTuint32 i = 0; i < count; ++i) {
+        if (closed && keys[i] == Kvs_keyEnd) break;
+        listed.push_back(keys[i]);
+    }
+    return true;
+}
+
+// Keeps only the entries of the listed keys (every entry when none is
+// listed); CTerr_KeyNotFound when a listed key is missing.
+CTerror KeepListed(SimSet& answer, const std::vector<CTkey>& listed) {
+    if (listed.empty()) return 0;
+    CTerror error = 0;
+    for (const CTkey key : listed) {
+        CTvaltyp type = 0;
+        if (CTkvs_GetType(answer.Handle(), key, &type, &error) != CT_statusOK) return CTerr_KeyNotFound;
+    }
+    std::vector<CTkey> unlisted;
+    CTkey key = Kvs_keyStart;
+    CTvaltyp type = 0;
+    while (CTkvs_GetNextKey(answer.Handle(), &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
+        if (std::find(listed.begin(), listed.end(), key) == listed.end()) unlisted.push_back(key);
+    }
+    if (!unlisted.empty() &&
+        CTkvs_Remove(answer.Handle(), unlisted.data(), static_cast<CTuint32>(unlisted.size()), &error) != CT_statusOK) {
+        return error;
+    }
+    return 0;
+}
+
+// The status of a put as an error: 0, or the error (CTerr_LimitReached when
+// the library named none). The error is read after the put has written it.
+CTerror PutFailed(CTstatus status, const CTerror& error) {
+    if (status == CT_statusOK) return 0;
+    return error != 0 ? error : CTerr_LimitReached;
+}
+
+// The group's information: its own keys, then the entries put into it.
+CTerror GroupInfo(const SimGroup& group, const SimChannel& channel, SimSet& info) {
+    info = SimSet::Create();
+    if (info.Empty()) return CTerr_LimitReached;
+    const CTkvs_ct set = info.Handle();
+    const std::string words = SimResourceWords(group.resources);
+    const struct {
+        CTkey key;
+        const char* text;
+    } texts[] = {{CTgrp_keyChannel, channel.Name().c_str()},
+                 {CTgrp_keyResources, words.c_str()},
+                 {CTgrp_keyCallerID, channel.CallerID().c_str()},
+                 {CTgrp_keyCalledID, channel.CalledID().c_str()}};
+    CTerror error = 0;
+    CTerror failed = PutFailed(CTkvs_PutUInt(set, CTgrp_keyACT, group.act, &error), error);
+    for (const auto& text : texts) {
+        if (failed == 0) failed = PutFailed(CTkvs_PutString(set, text.key, text.text, &error), error);
+    }
+    if (failed == 0 && group.info.Count() != 0) failed = PutFailed(CTkvs_Copy(set, group.info.Handle(), &error), error);
+    if (failed != 0) info.Reset();
+    return failed;
+}
+
+// The group's information into the caller's set, for the calls that answer it.
+CTerror DeliverInfo(const SimGroup& group, const SimChannel& channel, CTkvs_ct destination, bool handedOff = false) {
+    SimSet info;
+    CTerror error = GroupInfo(group, channel, info);
+    if (error == 0 && handedOff) {
+        const CTkvs_ct set = info.Handle();
+        CTerror put = 0;
+        error = PutFailed(CTkvs_PutString(set, CTgrp_keyASI, group.asi.c_str(), &put), put);
+        if (error == 0) error = PutFailed(CTkvs_PutString(set, CTgrp_keyCatchTags, group.catchTags.c_str(), &put), put);
+    }
+    return error != 0 ? error : Deliver(destination, info);
+}
+
+// The parameters of the group's resources, each put by the function given.
+template <typename Put>
+CTerror GroupParameters(const SimGroup& group, SimSet& answer, Put put) {
+    answer = SimSet::Create();
+    if (answer.Empty()) return CTerr_LimitReached;
+    for (std::size_t i = 0; i < kSimGroupParameters.size(); ++i) {
+        if (!group.Holds(kSimGroupParameters[i].resource)) continue;
+        const SimParameterSpec& spec = kSimGroupParameters[i];
+        CTerror error = 0;
+        const CTerror failed = PutFailed(put(answer.Handle(), spec, group.parameters[i], &error), error);
+        if (failed != 0) {
+            answer.Reset();
+            return failed;
+        }
+    }
+    return 0;
+}
+
+CTstatus PutValue(CTkvs_ct set, const SimParameterSpec& spec, CTint32 value, CTerror* error) {
+    return CTkvs_PutInt(set, spec.key, value, error);
+}
+
+CTstatus PutRange(CTkvs_ct set, const SimParameterSpec& spec, CTint32, CTerror* error) {
+    const CTirange range{spec.lower, spec.upper};
+    return CTkvs_PutIRange(set, spec.key, &range, error);
+}
+
+// ---- Resource commands ------------------------------------------------------
+
+// The names of a list of count (a null name closes it early): at least one,
+// each of at most kSimMaxTextLength characters.
+bool ReadNames(const char* const* names, CTuint32 count, std::vector<std::string>& read) {
+    read.clear();
+    if (names == nullptr || count > kSimMaxTvms) return false;
+    for (CTuint32 i = 0; i < count && names[i] != nullptr; ++i) {
+        if (!IsValidText(names[i], kSimMaxTextLength)) return false;
+        read.emplace_back(names[i]);
+    }
+    return !read.empty();
+}
+
+// The conditions that an RTC set names: its keys and its symbol values.
+void AddConditions(CTkvs_ct rtc, std::vector<CTkey>& conditions) {
+    CTkey key = Kvs_keyStart;
+    CTvaltyp type = 0;
+    CTerror error = 0;
+    while (CTkvs_GetNextKey(rtc, &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
+        conditions.push_back(key);
+        CTkey value = 0;
+        if (type == CTkvs_valtypSymbol && CTkvs_GetSymbol(rtc, key, &value, &error) == CT_statusOK) {
+            conditions.push_back(value);
+        }
+    }
+}
+
+// A command to start: its symbol, the resource it runs on, its RTC set and
+// the particulars the channel's state shows.
+struct CommandStart {
+    CTkey command = 0;
+    CTuint32 resource = 0;
+    CTkvs_ct rtc = 0;
+    SimCommandParticulars particulars;
+};
+
+// The record of a command started in CT_modeAsync.
+void FillStarted(CTtranInfo& tran, const SimSession& owner, CTgrp_ct group, CTuint32 tranID) {
+    SimEvent started = CompletionOf(0, group, kGroupClass);
+    started.status = CT_statusStarted;
+    started.tranID = tranID;
+    FillRecord(tran, started, owner.Handle(), owner.Act());
+}
+
+// Starts a resource command on the group (the record is not null and the
+// command's own arguments are checked).
+CTstatus StartResourceCommand(SimWorld& world, CTgrp_ct group, CommandStart start, CTkvs_ct options, CTtranInfo& tran,
+                              CTmode mode) {
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr || !IsLiveSet(start.rtc) || !IsLiveSet(options)) {
+        return RefuseCall(&tran, CTerr_BadHandle);
+    }
+    if (!IsValidMode(mode)) return RefuseCall(&tran, CTerr_BadArgument);
+    if (mode == CT_modeSync) {
+        const CTerror error = ResultSetError(tran.eventData);
+        if (error != 0) return RefuseCall(&tran, error);
+    }
+    if (found.group->handedTo != 0) return RefuseCall(&tran, CTgrp_errHandedOff);
+    if (!found.group->Holds(start.resource)) return RefuseCall(&tran, CTgrp_errNotInGroup);
+    const SimChannel& channel = ChannelOf(found);
+    if (channel.Active()) return RefuseCall(&tran, CTerr_ResourceBusy);
+    if (found.owner->QueueFull() || found.owner->TransactionsFull()) return RefuseCall(&tran, CTerr_LimitReached);
+    const bool satisfied =
+        start.command == Sim_cmdRetrieveSignals && channel.SignalBuffer().size() >= start.particulars.numToRetrieve;
+    if (mode == CT_modeSync && channel.OperatingMode() == SimModeInteractive && !satisfied) {
+        return RefuseCall(&tran, CTgrp_errInteractiveSync);
+    }
+
+    SimCommandParticulars& particulars = start.particulars;
+    particulars.completionEvent = start.command;
+    particulars.objectID = group;
+    particulars.objectClass = kGroupClass;
+    particulars.rtcListed = true;
+    AddConditions(start.rtc, particulars.rtcConditions);
+    AddConditions(found.group->rtc.Handle(), particulars.rtcConditions);
+    if (start.command == Sim_cmdRetrieveSignals) {
+        particulars.endsWhenBuffered = true;
+        particulars.bufferedQualifier = Sd_qualNumSignals;
+    }
+    const CTses_ct owner = found.owner->Handle();
+    const CTuint32 tranID = SimNextTranID();
+    const CTerror error = found.board->StartCommand(channel.Name().c_str(), start.command, start.resource, owner,
+                                                    tranID, std::move(particulars));
+    if (error != 0) return RefuseCall(&tran, error);
+    if (mode == CT_modeAsync) {
+        FillStarted(tran, *found.owner, group, tranID);
+        return CT_statusStarted;
+    }
+
+    // An Automated channel's completion falls due at once.
+    found.server->Settle();
+    SimSession* session = found.server->FindSession(owner);
+    if (session == nullptr) return RefuseCall(&tran, CTerr_BadHandle);
+    SimEvent done;
+    if (!session->TakeCompletion(tranID, done)) {
+        session->Stop(tranID);
+        return RefuseCall(&tran, CTerr_LimitReached);
+    }
+    if (done.status == CT_statusOK) {
+        const CTerror put = PutEventData(tran.eventData, done.data);
+        if (put != 0) {
+            done.status = CT_statusFail;
+            done.error = put;
+        }
+    }
+    FillRecord(tran, done, owner, session->Act());
+    return static_cast<CTstatus>(done.status);
+}
+
+// A player adjustment: a step of the parameter within its range, or back to
+// its normal value.
+CTstatus AdjustPlayer(CTgrp_ct group, CTkey adjustment, CTtranInfo* tran, CTmode mode, CTkey parameter, CTkey eventID) {
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    if (!found.group->Holds(Sim_resPlayer)) return RefuseCall(tran, CTgrp_errNotInGroup);
+    const SimChannel& channel = ChannelOf(found);
+    if (!channel.Active() || channel.Command().command != Sim_cmdPlay) return RefuseCall(tran, Plyr_errNoPlay);
+    const int index = SimParameterIndex(parameter);
+    if (index < 0) return RefuseCall(tran, CTerr_NotSupported);
+    const SimParameterSpec& spec = kSimGroupParameters[static_cast<std::size_t>(index)];
+    CTint32& value = found.group->parameters[static_cast<std::size_t>(index)];
+    CTint32 adjusted = value;
+    if (adjustment == Plyr_adjustUp) {
+        adjusted = std::min(value + 1, spec.upper);
+    } else if (adjustment == Plyr_adjustDown) {
+        adjusted = std::max(value - 1, spec.lower);
+    } else if (adjustment == Plyr_adjustNormal) {
+        adjusted = spec.initial;
+    } else {
+        return RefuseCall(tran, CTerr_BadArgument);
+    }
+    SimEvent done = CompletionOf(eventID, group, kGroupClass);
+    done.data = SimSet::Create();
+    CTerror error = 0;
+    if (done.data.Empty() || CTkvs_PutInt(done.data.Handle(), parameter, adjusted, &error) != CT_statusOK) {
+        return RefuseCall(tran, CTerr_LimitReached);
+    }
+    value = adjusted;
+    return FinishCall(*found.owner, mode, *tran, std::move(done));
+}
+
+// ---- Waiting for a group ----------------------------------------------------
+
+// A group for the waiting session, now its own: one handed to it, else one
+// answering an offered call. Answers 0 with group null when there is none.
+CTerror TakeWaitingGroup(SimGroups& groups, SimSession& session, SimGroup*& group, bool& handedOff) {
+    group = groups.ReceiveHandOff(session.Handle());
+    handedOff = group != nullptr;
+    std::size_t channel = 0;
+    if (group != nullptr || !groups.OfferedCall(channel)) return 0;
+    const CTgrp_ct handle = IssueHandle(kGroupClass);
+    if (handle == 0) return CTerr_LimitReached;
+    const CTerror error = groups.AnswerCall(channel, handle, session.Handle(), session.Act());
+    if (error != 0) {
+        ReleaseHandle(handle);
+        return error;
+    }
+    group = groups.Find(handle);
+    return 0;
+}
+
+}  // namespace
+
+// ---- The group calls --------------------------------------------------------
+
+CTstatus CTgrp_Create(CTgrp_ct* group, CTses_ct session, const char* configuration, CTuint32 act, CTint32 timeoutMs,
+                      CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTgrp_Create", Out(group), session, configuration, act, timeoutMs, options, Out(tran),
+                               mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    if (group == nullptr) return RefuseCall(tran, CTerr_BadArgument);
+    const LocatedSession found = LocateSession(world, session);
+    if (found.session == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    SimConfiguration parsed;
+    CTerror error = SimParseConfiguration(configuration, parsed);
+    if (error != 0) return RefuseCall(tran, error);
+    SimBoard* board = SimBoardOf(*found.server);
+    if (board == nullptr) return RefuseCall(tran, CTerr_NotSupported);
+
+    const CTgrp_ct handle = IssueHandle(kGroupClass);
+    if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
+    error = board->Groups().Create(handle, session, parsed, act);
+    if (error != 0) {
+        ReleaseHandle(handle);
+        return RefuseCall(tran, error);
+    }
+    *group = handle;
+    return FinishCall(*found.session, mode, *tran, CompletionOf(CTgrp_evtCreateDone, handle, kGroupClass));
+}
+
+CTstatus CTgrp_Destroy(CTgrp_ct group, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTgrp_Destroy", group, options, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomAfterStop(*found.owner, mode, ChannelOf(found).Active())) return RefuseCall(tran, CTerr_LimitReached);
+
+    found.board->Groups().Destroy(group);
+    ReleaseHandle(group);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtDestroyDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_Configure(CTgrp_ct group, const char* configuration, CTint32 act, CTint32 timeoutSeconds,
+                         CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTgrp_Configure", group, configuration, act, timeoutSeconds, options, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    SimConfiguration parsed;
+    CTerror error = SimParseConfiguration(configuration, parsed);
+    if (error == 0) error = found.board->Groups().Configure(*found.group, parsed, static_cast<CTuint32>(act));
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtConfigureDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_SetRTC(CTgrp_ct group, CTkvs_ct rtc, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTgrp_SetRTC", group, rtc, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr || !IsLiveSet(rtc)) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    SimSet copy;
+    const CTerror error = CopyEventData(rtc, copy);
+    if (error != 0) return RefuseCall(tran, error);
+    found.group->rtc = std::move(copy);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtSetRTCDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_GetRTC(CTgrp_ct group, CTkvs_ct rtc, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTgrp_GetRTC", group, rtc, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    CTerror error = ResultSetError(rtc);
+    if (error != 0) return RefuseCall(tran, error);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    SimSet copy;
+    error = CopyEventData(found.group->rtc.Handle(), copy);
+    if (error == 0) error = Deliver(rtc, copy);
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetRTCDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_GetGroupInfo(CTgrp_ct group, const CTkey* keys, CTuint32 count, CTkvs_ct info, CTtranInfo* tran,
+                            CTmode mode) {
+    const ClientCallGuard call("CTgrp_GetGroupInfo", group, List(keys, ClosedListLength(keys)), count, info, Out(tran),
+                               mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    std::vector<CTkey> listed;
+    if (!QueryKeys(keys, count, true, listed)) return RefuseCall(tran, CTerr_BadArgument);
+    CTerror error = ResultSetError(info);
+    if (error != 0) return RefuseCall(tran, error);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    SimSet answer;
+    error = GroupInfo(*found.group, ChannelOf(found), answer);
+    if (error == 0) error = KeepListed(answer, listed);
+    if (error == 0) error = Deliver(info, answer);
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetGroupInfoDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_PutGroupInfo(CTgrp_ct group, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTgrp_PutGroupInfo", group, info, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr || !IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    CTerror error = 0;
+    for (const CTkey own : kOwnInfoKeys) {
+        CTvaltyp type = 0;
+        if (CTkvs_GetType(info, own, &type, &error) == CT_statusOK) return RefuseCall(tran, CTerr_WrongState);
+    }
+    // Merged into a copy first, so that a failure changes nothing.
+    SimSet merged;
+    error = CopyEventData(found.group->info.Handle(), merged);
+    if (error == 0) error = PutFailed(CTkvs_Copy(merged.Handle(), info, &error), error);
+    if (error != 0) return RefuseCall(tran, error);
+    found.group->info = std::move(merged);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtPutGroupInfoDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_GetParameters(CTgrp_ct group, const CTkey* keys, CTuint32 count, CTkvs_ct parameters, CTtranInfo* tran,
+                             CTmode mode) {
+    const ClientCallGuard call("CTgrp_GetParameters", group, List(keys, ClosedListLength(keys)), count, parameters,
+                               Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    std::vector<CTkey> listed;
+    if (!QueryKeys(keys, count, true, listed)) return RefuseCall(tran, CTerr_BadArgument);
+    CTerror error = ResultSetError(parameters);
+    if (error != 0) return RefuseCall(tran, error);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    SimSet answer;
+    error = GroupParameters(*found.group, answer, PutValue);
+    if (error == 0) error = KeepListed(answer, listed);
+    if (error == 0) error = Deliver(parameters, answer);
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetParametersDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_SetParameters(CTgrp_ct group, CTkvs_ct parameters, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTgrp_SetParameters", group, parameters, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr || !IsLiveSet(parameters)) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    // Every entry is checked before any value changes.
+    std::array<CTint32, kSimGroupParameterCount> values = found.group->parameters;
+    CTkey key = Kvs_keyStart;
+    CTvaltyp type = 0;
+    CTerror error = 0;
+    while (CTkvs_GetNextKey(parameters, &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
+        const int index = SimParameterIndex(key);
+        if (index < 0 || !found.group->Holds(kSimGroupParameters[static_cast<std::size_t>(index)].resource)) {
+            return RefuseCall(tran, CTerr_KeyNotFound);
+        }
+        const SimParameterSpec& spec = kSimGroupParameters[static_cast<std::size_t>(index)];
+        CTint32 value = 0;
+        if (type != CTkvs_valtypInt || CTkvs_GetInt(parameters, key, &value, &error) != CT_statusOK) {
+            return RefuseCall(tran, CTerr_WrongType);
+        }
+        if (value < spec.lower || value > spec.upper) return RefuseCall(tran, CTerr_BadArgument);
+        values[static_cast<std::size_t>(index)] = value;
+    }
+    found.group->parameters = values;
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtSetParametersDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_Stop(CTgrp_ct group, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTgrp_Stop", group, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomAfterStop(*found.owner, mode, ChannelOf(found).Active())) return RefuseCall(tran, CTerr_LimitReached);
+    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    found.board->Groups().StopCommand(*found.group);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtStopDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_GetParameterNames(CTgrp_ct group, const CTkey* keys, CTuint32 count, CTkvs_ct names, CTtranInfo* tran,
+                                 CTmode mode) {
+    const ClientCallGuard call("CTgrp_GetParameterNames", group, List(keys, count), count, names, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    std::vector<CTkey> listed;
+    if (!QueryKeys(keys, count, false, listed)) return RefuseCall(tran, CTerr_BadArgument);
+    CTerror error = ResultSetError(names);
+    if (error != 0) return RefuseCall(tran, error);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    SimSet answer = SimSet::Create();
+    if (answer.Empty()) return RefuseCall(tran, CTerr_LimitReached);
+    const auto has = [&found](CTkey key) {
+        const int index = SimParameterIndex(key);
+        return index >= 0 && found.group->Holds(kSimGroupParameters[static_cast<std::size_t>(index)].resource);
+    };
+    if (listed.empty()) {
+        for (const SimParameterSpec& spec : kSimGroupParameters) {
+            if (has(spec.key)) listed.push_back(spec.key);
+        }
+    }
+    for (const CTkey key : listed) {
+        if (error == 0) error = PutFailed(CTkvs_PutBool(answer.Handle(), key, has(key) ? 1 : 0, &error), error);
+    }
+    if (error == 0) error = Deliver(names, answer);
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetParameterNamesDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_GetParameterRange(CTgrp_ct group, const CTkey* keys, CTuint32 count, CTkvs_ct ranges, CTtranInfo* tran,
+                                 CTmode mode) {
+    const ClientCallGuard call("CTgrp_GetParameterRange", group, List(keys, count), count, ranges, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    std::vector<CTkey> listed;
+    if (!QueryKeys(keys, count, false, listed)) return RefuseCall(tran, CTerr_BadArgument);
+    CTerror error = ResultSetError(ranges);
+    if (error != 0) return RefuseCall(tran, error);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    SimSet answer;
+    error = GroupParameters(*found.group, answer, PutRange);
+    if (error == 0) error = KeepListed(answer, listed);
+    if (error == 0) error = Deliver(ranges, answer);
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetParameterRangeDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_Retrieve(CTgrp_ct group, CTkey cause, CTint32 timeoutMs, CTkvs_ct parameters, CTtranInfo* tran,
+                        CTmode mode) {
+    const ClientCallGuard call("CTgrp_Retrieve", group, cause, timeoutMs, parameters, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    CTerror error = ResultSetError(parameters);
+    if (error != 0) return RefuseCall(tran, error);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    // The completion goes to the session that has the group afterwards.
+    SimGroup& taken = *found.group;
+    const bool handedOff = taken.handedTo != 0;
+    if (!handedOff && taken.previousOwners.empty()) return RefuseCall(tran, CTgrp_errNoPreviousOwner);
+    SimSession* retriever = handedOff ? found.owner : found.server->FindSession(taken.previousOwners.back());
+    if (retriever == nullptr) return RefuseCall(tran, CTgrp_errNoPreviousOwner);
+    if (!HasRoomFor(*retriever, mode)) return RefuseCall(tran, CTerr_LimitReached);
+
+    error = found.board->Groups().Retrieve(taken, cause);
+    if (error == 0) error = DeliverInfo(taken, ChannelOf(found), parameters);
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(*retriever, mode, *tran, CompletionOf(CTgrp_evtRetrieveDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_Return(CTgrp_ct group, const char* tag, CTint32 timeoutMs, CTkvs_ct parameters, CTtranInfo* tran,
+                      CTmode mode) {
+    const ClientCallGuard call("CTgrp_Return", group, tag, timeoutMs, parameters, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidText(tag, kMaxTagLength)) return RefuseCall(tran, CTerr_BadArgument);
+    CTerror error = ResultSetError(parameters);
+    if (error != 0) return RefuseCall(tran, error);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+
+    SimSession& returner = *found.owner;
+    error = found.board->Groups().Return(*found.group, tag);
+    if (error == 0) error = DeliverInfo(*found.group, ChannelOf(found), parameters);
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(returner, mode, *tran, CompletionOf(CTgrp_evtReturnDone, group, kGroupClass));
+}
+
+CTstatus CTgrp_WaitGroup(CTses_ct session, CTgrp_ct* group, CTuint32* act, CTint32 timeoutMs, CTkvs_ct parameters,
+                         CTtranInfo* tran) {
+    const ClientCallGuard call("CTgrp_WaitGroup", session, Out(group), Out(act), timeoutMs, parameters, Out(tran));
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    if (LocateSession(world, session).session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    if (group == nullptr || act == nullptr) return RefuseCall(tran, CTerr_BadArgument);
+    const CTerror unusable = ResultSetError(parameters);
+    if (unusable != 0) return RefuseCall(tran, unusable);
+
+    // As CTses_WaitEvent waits: to the first tick past the time-out, in short
+    // slices, settling due work before each look; 0 (or less) looks once.
+    const CTuint32 timeout = timeoutMs < 0 ? 0 : static_cast<CTuint32>(timeoutMs);
+    const CTuint32 deadline = timeout == 0 ? 0 : timeout + 1;
+    SimClock& clock = GetSimClock();
+    const CTuint32 start = clock.Now();
+    for (;;) {
+        world.SettleAll();
+        const LocatedSession found = LocateSession(world, session);
+        if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+        SimBoard* board = SimBoardOf(*found.server);
+        if (board == nullptr) return RefuseCall(tran, CTerr_NotSupported);
+        SimGroup* received = nullptr;
+        bool handedOff = false;
+        CTerror error = TakeWaitingGroup(board->Groups(), *found.session, received, handedOff);
+        if (error != 0) return RefuseCall(tran, error);
+        if (received != nullptr) {
+            error = DeliverInfo(*received, board->Groups().ChannelOf(*received), parameters, handedOff);
+            if (error != 0) return RefuseCall(tran, error);
+            *group = received->handle;
+            *act = received->act;
+            return FinishCall(*found.session, CT_modeSync, *tran,
+                              CompletionOf(CTgrp_evtWaitGroupDone, received->handle, kGroupClass));
+        }
+        const CTuint32 waited = SimTicksBetween(start, clock.Now());
+        if (waited >= deadline) {
+            SimEvent expired;
+            expired.objectID = session;
+            expired.objectClass = kSessionClass;
+            expired.status = CTses_statusTimeout;
+            expired.error = CTerr_Timeout;
+            FillRecord(*tran, expired, session, found.session->Act());
+            return CTses_statusTimeout;
+        }
+        CTuint32 nap = std::min(kWaitSliceMs, deadline - waited);
+        CTuint32 due = 0;
+        if (world.NextDue(due)) nap = std::min(nap, due);
+        clock.Sleep(std::max<CTuint32>(nap, 1));
+    }
+}
+
+CTstatus CTgrp_HandOff(CTgrp_ct group, const char* asi, const char* catchTags, CTint32 timeoutMs, CTkvs_ct options,
+                       CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTgrp_HandOff", group, asi, catchTags, timeoutMs, options, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidText(asi, kMaxServiceNameLength) || *asi == '\0' || !IsValidText(catchTags, kMaxTagLength)) {
+        return RefuseCall(tran, CTerr_BadArgument);
+    }
+    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    const CTses_ct target = found.server->ServiceOwner(asi);
+    if (target == 0) return RefuseCall(tran, CTerr_NotFound);
+    const CTerror error = found.board->Groups().HandOff(*found.group, target, asi, catchTags);
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtHandOffDone, group, kGroupClass));
+}
+
+// ---- The resource calls -----------------------------------------------------
+
+CTstatus CTplyr_Play(CTgrp_ct group, const char* const* tvms, CTuint32 count, CTint32 offset, CTkvs_ct rtc,
+                     CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTplyr_Play", group, List(tvms, NameListLength(tvms, count)), count, offset, rtc,
+                               options, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    CommandStart start;
+    if (!ReadNames(tvms, count, start.particulars.tvmList) || offset < 0) return RefuseCall(tran, CTerr_BadArgument);
+    start.command = Sim_cmdPlay;
+    start.resource = Sim_resPlayer;
+    start.rtc = rtc;
+    start.particulars.startingOffset = static_cast<CTuint32>(offset);
+    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+}
+
+CTstatus CTplyr_AdjustSpeed(CTgrp_ct group, CTkey adjustment, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTplyr_AdjustSpeed", group, adjustment, Out(tran), mode);
+    return AdjustPlayer(group, adjustment, tran, mode, Plyr_keySpeed, Plyr_cmdAdjustSpeed);
+}
+
+CTstatus CTplyr_AdjustVolume(CTgrp_ct group, CTkey adjustment, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTplyr_AdjustVolume", group, adjustment, Out(tran), mode);
+    return AdjustPlayer(group, adjustment, tran, mode, Plyr_keyVolume, Plyr_cmdAdjustVolume);
+}
+
+CTstatus CTrcdr_Record(CTgrp_ct group, const char* tvm, CTkvs_ct rtc, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTrcdr_Record", group, tvm, rtc, options, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    if (!IsValidText(tvm, kSimMaxTextLength)) return RefuseCall(tran, CTerr_BadArgument);
+    CommandStart start;
+    start.command = Sim_cmdRecord;
+    start.resource = Sim_resRecorder;
+    start.rtc = rtc;
+    start.particulars.tvm = tvm;
+    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+}
+
+CTstatus CTfaxrv_Receive(CTgrp_ct group, const char* document, CTkvs_ct rtc, CTkvs_ct options, CTtranInfo* tran,
+                         CTmode mode) {
+    const ClientCallGuard call("CTfaxrv_Receive", group, document, rtc, options, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    if (!IsValidText(document, kSimMaxTextLength)) return RefuseCall(tran, CTerr_BadArgument);
+    CommandStart start;
+    start.command = Faxrv_cmdReceive;
+    start.resource = Sim_resRecorder;
+    start.rtc = rtc;
+    start.particulars.tvm = document;
+    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+}
+
+CTstatus CTfaxsd_Send(CTgrp_ct group, const char* const* documents, CTuint32 count, CTkvs_ct rtc, CTkvs_ct options,
+                      CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTfaxsd_Send", group, List(documents, NameListLength(documents, count)), count, rtc,
+                               options, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    CommandStart start;
+    if (!ReadNames(documents, count, start.particulars.tvmList)) return RefuseCall(tran, CTerr_BadArgument);
+    start.command = Faxsd_cmdSend;
+    start.resource = Sim_resPlayer;
+    start.rtc = rtc;
+    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+}
+
+CTstatus CTsg_SendSignals(CTgrp_ct group, const char* signals, CTkvs_ct rtc, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTsg_SendSignals", group, signals, rtc, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    if (!IsValidText(signals, kSimMaxTextLength)) return RefuseCall(tran, CTerr_BadArgument);
+    CommandStart start;
+    start.command = Sim_cmdSendSignals;
+    start.resource = Sim_resSigGenerator;
+    start.rtc = rtc;
+    start.particulars.signalsSent = signals;
+    return StartResourceCommand(world, group, std::move(start), CT_kvsEmpty, *tran, mode);
+}
+
+CTstatus CTsd_RetrieveSignals(CTgrp_ct group, CTuint32 count, CTuint32 patterns, CTuint32* array, CTkvs_ct rtc,
+                              CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTsd_RetrieveSignals", group, count, patterns, Out(array), rtc, options, Out(tran),
+                               mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    // The count first: the array is not looked at for a count beyond the bound.
+    if (count > kSimMaxSignals || (count != 0 && array == nullptr)) return RefuseCall(tran, CTerr_BadArgument);
+    CommandStart start;
+    start.command = Sim_cmdRetrieveSignals;
+    start.resource = Sim_resSigDetector;
+    start.rtc = rtc;
+    start.particulars.numToRetrieve = count;
+    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+}
+
+CTstatus CTsd_FlushBuffer(CTgrp_ct group, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTsd_FlushBuffer", group, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedGroup found = LocateGroup(world, group);
+    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    if (!found.group->Holds(Sim_resSigDetector)) return RefuseCall(tran, CTgrp_errNotInGroup);
+    const CTerror error = found.board->FlushBuffer(ChannelOf(found).Name().c_str());
+    if (error != 0) return RefuseCall(tran, error);
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(Sd_cmdFlushBuffer, group, kGroupClass));
+}
