@@ -3,7 +3,9 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
+#include "api/group_functions.h"
 #include "api/kvs_functions.h"
+#include "api/resource_functions.h"
 #include "api/session_functions.h"
 #include "shell/flow_commands.h"
 #include "shell/utility_commands.h"
@@ -99,6 +101,24 @@ static_assert(kResourceCommandTable.size() == W1T_Capabilities::kResourceCommand
 constexpr auto kFunctionTable = std::to_array<InstructionFactory>({
     &Make<W1T_CT_Initialize>,
     &Make<W1T_CT_Shutdown>,
+    &Make<W1T_CTfaxrv_Receive>,
+    &Make<W1T_CTfaxsd_Send>,
+    &Make<W1T_CTgrp_Configure>,
+    &Make<W1T_CTgrp_Create>,
+    &Make<W1T_CTgrp_Destroy>,
+    &Make<W1T_CTgrp_GetGroupInfo>,
+    &Make<W1T_CTgrp_GetParameters>,
+    &Make<W1T_CTgrp_GetParameterNames>,
+    &Make<W1T_CTgrp_GetParameterRange>,
+    &Make<W1T_CTgrp_GetRTC>,
+    &Make<W1T_CTgrp_PutGroupInfo>,
+    &Make<W1T_CTgrp_Retrieve>,
+    &Make<W1T_CTgrp_Return>,
+    &Make<W1T_CTgrp_HandOff>,
+    &Make<W1T_CTgrp_SetParameters>,
+    &Make<W1T_CTgrp_SetRTC>,
+    &Make<W1T_CTgrp_Stop>,
+    &Make<W1T_CTgrp_WaitGroup>,
     &Make<W1T_CTkvs_Clear>,
     &Make<W1T_CTkvs_Copy>,
     &Make<W1T_CTkvs_Create>,
@@ -131,6 +151,12 @@ constexpr auto kFunctionTable = std::to_array<InstructionFactory>({
     &Make<W1T_CTkvs_PutString>,
     &Make<W1T_CTkvs_PutSymbol>,
     &Make<W1T_CTkvs_PutUInt>,
+    &Make<W1T_CTplyr_Play>,
+    &Make<W1T_CTplyr_AdjustSpeed>,
+    &Make<W1T_CTplyr_AdjustVolume>,
+    &Make<W1T_CTrcdr_Record>,
+    &Make<W1T_CTsd_FlushBuffer>,
+    &Make<W1T_CTsd_RetrieveSignals>,
     &Make<W1T_CTses_Create>,
     &Make<W1T_CTses_Destroy>,
     &Make<W1T_CTses_GetParameters>,
@@ -143,6 +169,7 @@ constexpr auto kFunctionTable = std::to_array<InstructionFactory>({
     &Make<W1T_CTses_FindService>,
     &Make<W1T_CTses_ReleaseService>,
     &Make<W1T_CTses_SendMessage>,
+    &Make<W1T_CTsg_SendSignals>,
     &Make<W1T_CTtran_Initialize>,
 });
 static_assert(kFunctionTable.size() <= W1T_Capabilities::kFunctionCount, "no more functions than are known");
