@@ -114,7 +114,6 @@ constexpr std::size_t kMaxTagLength = 1023;
 // The most keys of a query.
 constexpr CTuint32 kMaxQueryKeys = CTkvs_maxItems;
 // The longest sleep of a wait between two looks for a group.
-constexpr CTuint32 kWaitSliceMs = 10;
 
 // The group's own information keys, which the client cannot put.
 constexpr CTkey kOwnInfoKeys[] = {CTgrp_keyACT,       CTgrp_keyChannel,  CTgrp_keyResources,
@@ -779,45 +778,21 @@ CTstatus CTgrp_WaitGroup(CTses_ct session, CTgrp_ct* group, CTuint32* act, CTint
     const CTerror unusable = ResultSetError(parameters);
     if (unusable != 0) return RefuseCall(tran, unusable);
 
-    // As CTses_WaitEvent waits: to the first tick past the time-out, in short
-    // slices, settling due work before each look; 0 (or less) looks once.
-    const CTuint32 timeout = timeoutMs < 0 ? 0 : static_cast<CTuint32>(timeoutMs);
-    const CTuint32 deadline = timeout == 0 ? 0 : timeout + 1;
-    SimClock& clock = GetSimClock();
-    const CTuint32 start = clock.Now();
-    for (;;) {
-        world.SettleAll();
-        const LocatedSession found = LocateSession(world, session);
-        if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    return WaitForSession(world, session, timeoutMs, *tran, [&](const LocatedSession& found) -> std::optional<CTstatus> {
         SimBoard* board = SimBoardOf(*found.server);
         if (board == nullptr) return RefuseCall(tran, CTerr_NotSupported);
         SimGroup* received = nullptr;
         bool handedOff = false;
         CTerror error = TakeWaitingGroup(board->Groups(), *found.session, received, handedOff);
         if (error != 0) return RefuseCall(tran, error);
-        if (received != nullptr) {
-            error = DeliverInfo(*received, board->Groups().ChannelOf(*received), parameters, handedOff);
-            if (error != 0) return RefuseCall(tran, error);
-            *group = received->handle;
-            *act = received->act;
-            return FinishCall(*found.session, CT_modeSync, *tran,
-                              CompletionOf(CTgrp_evtWaitGroupDone, received->handle, kGroupClass));
-        }
-        const CTuint32 waited = SimTicksBetween(start, clock.Now());
-        if (waited >= deadline) {
-            SimEvent expired;
-            expired.objectID = session;
-            expired.objectClass = kSessionClass;
-            expired.status = CTses_statusTimeout;
-            expired.error = CTerr_Timeout;
-            FillRecord(*tran, expired, session, found.session->Act());
-            return CTses_statusTimeout;
-        }
-        CTuint32 nap = std::min(kWaitSliceMs, deadline - waited);
-        CTuint32 due = 0;
-        if (world.NextDue(due)) nap = std::min(nap, due);
-        clock.Sleep(std::max<CTuint32>(nap, 1));
-    }
+        if (received == nullptr) return std::nullopt;
+        error = DeliverInfo(*received, board->Groups().ChannelOf(*received), parameters, handedOff);
+        if (error != 0) return RefuseCall(tran, error);
+        *group = received->handle;
+        *act = received->act;
+        return FinishCall(*found.session, CT_modeSync, *tran,
+                          CompletionOf(CTgrp_evtWaitGroupDone, received->handle, kGroupClass));
+    });
 }
 
 CTstatus CTgrp_HandOff(CTgrp_ct group, const char* asi, const char* catchTags, CTint32 timeoutMs, CTkvs_ct options,

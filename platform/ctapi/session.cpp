@@ -388,6 +388,20 @@ CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) 
         return RefuseCall(tran, CTerr_BadHandle);
     }
 
+    return WaitForSession(world, session, timeoutMs, *tran, [tran, session](const LocatedSession& found) {
+        std::optional<CTstatus> answer;
+        if (const SimEvent* next = found.session->Front()) {
+            const CTerror error = PutEventData(tran->eventData, next->data);
+            if (error != 0) return std::optional<CTstatus>(RefuseCall(tran, error));
+            const SimEvent event = found.session->TakeFront();
+            FillRecord(*tran, event, session, found.session->Act());
+            answer = static_cast<CTstatus>(event.status);
+        }
+        return answer;
+    });
+}
+
+CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CTtranInfo& tran, const WaitLook& look) {
     // Ticks are whole milliseconds, so a wait ends at the first tick past its
     // time-out: it then lasts at least that long. 0 (or less) polls once.
     const CTuint32 timeout = timeoutMs < 0 ? 0 : static_cast<CTuint32>(timeoutMs);
@@ -398,14 +412,8 @@ CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) 
         world.SettleAll();
         // Due work may have closed the session meanwhile.
         const LocatedSession found = LocateSession(world, session);
-        if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-        if (const SimEvent* next = found.session->Front()) {
-            const CTerror error = PutEventData(tran->eventData, next->data);
-            if (error != 0) return RefuseCall(tran, error);
-            const SimEvent event = found.session->TakeFront();
-            FillRecord(*tran, event, session, found.session->Act());
-            return static_cast<CTstatus>(event.status);
-        }
+        if (found.session == nullptr) return RefuseCall(&tran, CTerr_BadHandle);
+        if (const std::optional<CTstatus> answer = look(found)) return *answer;
         const CTuint32 waited = SimTicksBetween(start, clock.Now());
         if (waited >= deadline) {
             SimEvent expired;
@@ -413,7 +421,7 @@ CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) 
             expired.objectClass = kSessionClass;
             expired.status = CTses_statusTimeout;
             expired.error = CTerr_Timeout;
-            FillRecord(*tran, expired, session, found.session->Act());
+            FillRecord(tran, expired, session, found.session->Act());
             return CTses_statusTimeout;
         }
         // Sleep until the time-out or the next due work, in short slices.

@@ -3,6 +3,9 @@
 // in either mode (session.cpp describes the rules). Private to the library.
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "ct_types.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
@@ -56,3 +59,12 @@ CTerror CopyEventData(CTkvs_ct source, SimSet& copy);
 // session, puts the completion on its queue and answers CT_statusStarted.
 // The completion gets a new tranID here. The caller has checked HasRoomFor.
 CTstatus FinishCall(SimSession& session, CTmode mode, CTtranInfo& tran, SimEvent completion);
+
+// What a wait finds at one look: a status to answer, or nothing yet.
+using WaitLook = std::function<std::optional<CTstatus>(const LocatedSession& found)>;
+// Waits for the session as CTses_WaitEvent does: settles due work and looks,
+// then sleeps until the time-out or the next due work, in short slices, to
+// the first tick past the time-out (0 or less looks once). A session that
+// closes meanwhile is refused; at the time-out the record says so and the
+// wait answers CTses_statusTimeout.
+CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CTtranInfo& tran, const WaitLook& look);
