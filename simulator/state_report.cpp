@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,15 @@
 namespace {
 
 using Line = std::array<char, W1T_GetState::kLineSize>;
+
+// Formats into a report line, cutting what does not fit: a line holds at most
+// kLineSize - 1 characters.
+void FormatLine(Line& line, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(line.data(), line.size(), format, args);
+    va_end(args);
+}
 
 const char* StateToString(ResourceState state) {
     switch (state) {
@@ -52,7 +62,7 @@ public:
 
     void Print(const ChannelState& state) {
         Line title{};
-        std::snprintf(title.data(), title.size(), "Channel State: %s", state.name.data());
+        FormatLine(title, "Channel State: %s", state.name.data());
         const std::string rule(std::strlen(title.data()), '-');
         Send(rule.c_str());
         Send(title.data());
@@ -67,7 +77,7 @@ public:
         Pair("Player State:", state.playerState, "Recorder State:", state.recorderState);
         Pair("SigGenerator State:", state.sigGeneratorState, "SigDetector State:", state.sigDetectorState);
         Line line{};
-        std::snprintf(line.data(), line.size(), "%-20s %-18s", "CCR State:", StateToString(state.ccrState));
+        FormatLine(line, "%-20s %-18s", "CCR State:", StateToString(state.ccrState));
         Send(line.data());
         Send("");
 
@@ -82,32 +92,32 @@ private:
 
     void Labelled(const char* label, const char* text) {
         Line line{};
-        std::snprintf(line.data(), line.size(), "%-20s %s", label, text);
+        FormatLine(line, "%-20s %s", label, text);
         Send(line.data());
     }
 
     void Quoted(const char* label, const char* text) {
         Line line{};
-        std::snprintf(line.data(), line.size(), "%-20s \"%s\"", label, text);
+        FormatLine(line, "%-20s \"%s\"", label, text);
         Send(line.data());
     }
 
     void Number(const char* label, CTuint32 value) {
         Line line{};
-        std::snprintf(line.data(), line.size(), "%-20s %d", label, static_cast<int>(value));
+        FormatLine(line, "%-20s %d", label, static_cast<int>(value));
         Send(line.data());
     }
 
     void Pair(const char* leftLabel, ResourceState left, const char* rightLabel, ResourceState right) {
         Line line{};
-        std::snprintf(line.data(), line.size(), "%-20s %-18s %-20s %s", leftLabel, StateToString(left), rightLabel,
+        FormatLine(line, "%-20s %-18s %-20s %s", leftLabel, StateToString(left), rightLabel,
                       StateToString(right));
         Send(line.data());
     }
 
     void Resources(const char* label, const CTuint32* codes, CTuint32 count) {
         Line line{};
-        std::snprintf(line.data(), line.size(), "%-20s", label);
+        FormatLine(line, "%-20s", label);
         std::string text(line.data());
         for (CTuint32 i = 0; i < count && i < ChannelState::kMaxResources; ++i) text += ResourceText(codes[i]);
         text.resize(std::min(text.size(), line.size() - 1));
