@@ -107,7 +107,6 @@
 namespace {
 
 constexpr CTuint32 kGroupClass = CTkvs_valtypGroup;
-constexpr CTuint32 kSessionClass = CTkvs_valtypSession;
 // The longest ASI, and the longest catch-tag list and return tag, in characters.
 constexpr std::size_t kMaxServiceNameLength = 255;
 constexpr std::size_t kMaxTagLength = 1023;
