@@ -3,6 +3,8 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
+#include "api/connection_functions.h"
+#include "api/container_functions.h"
 #include "api/group_functions.h"
 #include "api/kvs_functions.h"
 #include "api/resource_functions.h"
@@ -101,6 +103,26 @@ static_assert(kResourceCommandTable.size() == W1T_Capabilities::kResourceCommand
 constexpr auto kFunctionTable = std::to_array<InstructionFactory>({
     &Make<W1T_CT_Initialize>,
     &Make<W1T_CT_Shutdown>,
+    &Make<W1T_CTconn_Attach>,
+    &Make<W1T_CTconn_Bridge>,
+    &Make<W1T_CTconn_Destroy>,
+    &Make<W1T_CTconn_Loopback>,
+    &Make<W1T_CTconn_SetDataFlow>,
+    &Make<W1T_CTconf_Create>,
+    &Make<W1T_CTconf_Destroy>,
+    &Make<W1T_CTconf_Configure>,
+    &Make<W1T_CTcont_CloseObject>,
+    &Make<W1T_CTcont_Copy>,
+    &Make<W1T_CTcont_Create>,
+    &Make<W1T_CTcont_Destroy>,
+    &Make<W1T_CTcont_GetObjectList>,
+    &Make<W1T_CTcont_GetParameters>,
+    &Make<W1T_CTcont_OpenObject>,
+    &Make<W1T_CTcont_ReadContents>,
+    &Make<W1T_CTcont_Rename>,
+    &Make<W1T_CTcont_Seek>,
+    &Make<W1T_CTcont_SetParameters>,
+    &Make<W1T_CTcont_WriteContents>,
     &Make<W1T_CTfaxrv_Receive>,
     &Make<W1T_CTfaxsd_Send>,
     &Make<W1T_CTgrp_Configure>,

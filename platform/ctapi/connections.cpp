@@ -1,0 +1,277 @@
+// The connection and conference calls of the stand-in client library: each
+// checks its record, handles and arguments, then becomes an operation on the
+// connections of the server model (platform/mediasim/connections.h).
+//
+// How the calls behave where the interface leaves it open:
+// - Refusals are those of the session calls: a null record fails with
+//   CT_statusFail and nothing else; otherwise CT_statusFail with the error
+//   in the record and the model unchanged: CTerr_BadHandle for a handle that
+//   names no live object of its kind, CTerr_BadArgument for a null pointer,
+//   an over-long specification, a party number outside 1 to
+//   kSimMaxConferenceParties, ends on two servers, two conference ends, or a
+//   mode other than SYNC and ASYNC; CTconn_errBadDataFlow for a symbol that
+//   is not a data flow, CTconn_errFlowExceedsMax for a flow beyond the most;
+//   CTerr_LimitReached when the owner's queue or transactions are full.
+// - Each end of a join is a group or a conference (at most one conference);
+//   the completion goes to the owner of the group end, objectID the new
+//   connection (class 16), qualifier the kind of connection.
+// - CTconn_Destroy and CTconn_SetDataFlow need a group with a connection
+//   (CTconn_errNoConnection); SetDataFlow sets every connection of the group
+//   or, when the flow exceeds one's most, none.
+// - A conference is the creating session's; CTconf_Configure may not lower
+//   the number of parties below those joined (CTconf_errTooManyParties);
+//   CTconf_Destroy takes its connections down. Time-outs are not used: every
+//   call completes at once.
+
+#include "platform/mediasim/connections.h"
+#include "ct_conn.h"
+#include "ct_errors.h"
+#include "ct_kvs.h"
+#include "handles.h"
+#include "journal.h"
+#include "platform/mediasim/groups.h"
+#include "platform/mediasim/server.h"
+#include "platform/mediasim/world.h"
+#include "session_model.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr CTuint32 kGroupClass = CTkvs_valtypGroup;
+constexpr CTuint32 kConnectionClass = CTkvs_valtypConnection;
+constexpr CTuint32 kConferenceClass = CTkvs_valtypConference;
+
+void Release(const std::vector<CTconn_ct>& handles) {
+    for (const CTconn_ct handle : handles) ReleaseHandle(handle);
+}
+
+// A live group with its server and owner; all null when the handle names none.
+struct LocatedGroup {
+    SimServer* server = nullptr;
+    SimGroup* group = nullptr;
+    SimSession* owner = nullptr;
+};
+
+LocatedGroup LocateGroup(SimWorld& world, CTgrp_ct handle) {
+    LocatedGroup found;
+    if (!IsLiveHandle(handle, kGroupClass)) return found;
+    const SimGroupAt at = SimFindGroup(world, handle);
+    if (at.group == nullptr) return found;
+    SimSession* owner = at.server->FindSession(at.group->owner);
+    if (owner == nullptr) return found;
+    found.server = at.server;
+    found.group = at.group;
+    found.owner = owner;
+    return found;
+}
+
+// A live conference with its server and owner. A conference handle the model
+// no longer knows (its session closed) is ended here.
+struct LocatedConference {
+    SimServer* server = nullptr;
+    SimConference* conference = nullptr;
+    SimSession* owner = nullptr;
+};
+
+LocatedConference LocateConference(SimWorld& world, CTconf_ct handle) {
+    LocatedConference found;
+    if (!IsLiveHandle(handle, kConferenceClass)) return found;
+    const SimConferenceAt at = SimFindConference(world, handle);
+    if (at.conference == nullptr) {
+        ReleaseHandle(handle);
+        return found;
+    }
+    SimSession* owner = at.server->FindSession(at.conference->owner);
+    if (owner == nullptr) return found;
+    found.server = at.server;
+    found.conference = at.conference;
+    found.owner = owner;
+    return found;
+}
+
+// The server's connections, with those of groups gone dropped first.
+SimConnections& ConnectionsOf(SimWorld& world, SimServer& server) {
+    SimConnections& store = SimConnectionsOf(server);
+    Release(store.Prune([&](CTuint32 end) { return LocateGroup(world, end).group != nullptr; }));
+    return store;
+}
+
+// One end of a join: a group, or a conference in a group's place.
+struct JoinEnd {
+    SimServer* server = nullptr;
+    SimSession* owner = nullptr;
+    bool conference = false;
+};
+
+JoinEnd LocateEnd(SimWorld& world, CTuint32 handle) {
+    const LocatedGroup group = LocateGroup(world, handle);
+    if (group.group != nullptr) return {group.server, group.owner, false};
+    const LocatedConference conference = LocateConference(world, handle);
+    if (conference.conference != nullptr) return {conference.server, conference.owner, true};
+    return {};
+}
+
+// The three joins share their checks and differ in kind and event.
+CTstatus Join(CTkey kind, CTkey eventID, CTuint32 first, CTuint32 second, CTkey maxFlow, CTkey initialFlow,
+              CTtranInfo* tran, CTmode mode) {
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const JoinEnd one = LocateEnd(world, first);
+    const JoinEnd two = LocateEnd(world, second);
+    if (one.server == nullptr || two.server == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    if (one.server != two.server || (one.conference && two.conference)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!SimIsDataFlow(maxFlow) || !SimIsDataFlow(initialFlow)) return RefuseCall(tran, CTconn_errBadDataFlow);
+    if (!SimFlowWithin(initialFlow, maxFlow)) return RefuseCall(tran, CTconn_errFlowExceedsMax);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    SimSession& owner = one.conference ? *two.owner : *one.owner;
+    if (!HasRoomFor(owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+
+    SimConnections& store = ConnectionsOf(world, *one.server);
+    const CTconn_ct handle = IssueHandle(kConnectionClass);
+    if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
+    SimConnection connection;
+    connection.handle = handle;
+    connection.kind = kind;
+    connection.first = first;
+    connection.second = second;
+    connection.maxFlow = maxFlow;
+    connection.flow = initialFlow;
+    const CTerror error = store.Connect(connection);
+    if (error != 0) {
+        ReleaseHandle(handle);
+        return RefuseCall(tran, error);
+    }
+    SimEvent done = CompletionOf(eventID, handle, kConnectionClass);
+    done.qualifier = kind;
+    return FinishCall(owner, mode, *tran, std::move(done));
+}
+
+// A group's connections for destroy and set-data-flow: 0 or the refusal.
+CTerror GroupConnections(SimWorld& world, CTgrp_ct group, CTmode mode, LocatedGroup& found,
+                         std::vector<SimConnection*>& joined) {
+    found = LocateGroup(world, group);
+    if (found.group == nullptr) return CTerr_BadHandle;
+    if (!IsValidMode(mode)) return CTerr_BadArgument;
+    if (!HasRoomFor(*found.owner, mode)) return CTerr_LimitReached;
+    joined = ConnectionsOf(world, *found.server).Of(group);
+    return joined.empty() ? CTconn_errNoConnection : 0;
+}
+
+bool IsValidSpecification(const char* specification) { return IsValidText(specification, kSimMaxConferenceSpecLength); }
+
+bool IsValidPartyNumber(CTint32 parties) { return parties >= 1 && parties <= kSimMaxConferenceParties; }
+
+}  // namespace
+
+CTstatus CTconn_Attach(CTgrp_ct group1, CTgrp_ct group2, CTkey maxFlow, CTkey initialFlow, CTtranInfo* tran,
+                       CTmode mode) {
+    const ClientCallGuard call("CTconn_Attach", group1, group2, maxFlow, initialFlow, Out(tran), mode);
+    return Join(CTconn_kindAttach, CTconn_evtAttachDone, group1, group2, maxFlow, initialFlow, tran, mode);
+}
+
+CTstatus CTconn_Bridge(CTgrp_ct group1, CTgrp_ct group2, CTkey maxFlow, CTkey initialFlow, CTtranInfo* tran,
+                       CTmode mode) {
+    const ClientCallGuard call("CTconn_Bridge", group1, group2, maxFlow, initialFlow, Out(tran), mode);
+    return Join(CTconn_kindBridge, CTconn_evtBridgeDone, group1, group2, maxFlow, initialFlow, tran, mode);
+}
+
+CTstatus CTconn_Loopback(CTgrp_ct group1, CTgrp_ct group2, CTkey maxFlow, CTkey initialFlow, CTtranInfo* tran,
+                         CTmode mode) {
+    const ClientCallGuard call("CTconn_Loopback", group1, group2, maxFlow, initialFlow, Out(tran), mode);
+    return Join(CTconn_kindLoopback, CTconn_evtLoopbackDone, group1, group2, maxFlow, initialFlow, tran, mode);
+}
+
+CTstatus CTconn_Destroy(CTgrp_ct group, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTconn_Destroy", group, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    LocatedGroup found;
+    std::vector<SimConnection*> joined;
+    const CTerror error = GroupConnections(world, group, mode, found, joined);
+    if (error != 0) return RefuseCall(tran, error);
+    Release(SimConnectionsOf(*found.server).DisconnectAll(group));
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTconn_evtDestroyDone, group, kGroupClass));
+}
+
+CTstatus CTconn_SetDataFlow(CTgrp_ct group, CTkey flow, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTconn_SetDataFlow", group, flow, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    if (!SimIsDataFlow(flow)) return RefuseCall(tran, CTconn_errBadDataFlow);
+    LocatedGroup found;
+    std::vector<SimConnection*> joined;
+    const CTerror error = GroupConnections(world, group, mode, found, joined);
+    if (error != 0) return RefuseCall(tran, error);
+    for (const SimConnection* connection : joined) {
+        if (!SimFlowWithin(flow, connection->maxFlow)) return RefuseCall(tran, CTconn_errFlowExceedsMax);
+    }
+    for (SimConnection* connection : joined) connection->flow = flow;
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTconn_evtSetDataFlowDone, group, kGroupClass));
+}
+
+CTstatus CTconf_Create(CTconf_ct* conference, CTses_ct session, const char* specification, CTint32 maxParties,
+                       CTuint32 act, CTint32 timeoutMs, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTconf_Create", Out(conference), session, specification, maxParties, act, timeoutMs,
+                               options, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedSession found = LocateSession(world, session);
+    if (found.session == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
+    if (conference == nullptr || !IsValidSpecification(specification) || !IsValidPartyNumber(maxParties) ||
+        !IsValidMode(mode)) {
+        return RefuseCall(tran, CTerr_BadArgument);
+    }
+    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    const CTconf_ct handle = IssueHandle(kConferenceClass);
+    if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
+    SimConference made;
+    made.handle = handle;
+    made.owner = session;
+    made.specification = specification;
+    made.maxParties = maxParties;
+    made.act = act;
+    const CTerror error = SimConnectionsOf(*found.server).AddConference(std::move(made));
+    if (error != 0) {
+        ReleaseHandle(handle);
+        return RefuseCall(tran, error);
+    }
+    *conference = handle;
+    return FinishCall(*found.session, mode, *tran, CompletionOf(CTconf_evtCreateDone, handle, kConferenceClass));
+}
+
+CTstatus CTconf_Destroy(CTconf_ct conference, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTconf_Destroy", conference, options, Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedConference found = LocateConference(world, conference);
+    if (found.conference == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    SimSession& owner = *found.owner;
+    Release(SimConnectionsOf(*found.server).RemoveConference(conference));
+    ReleaseHandle(conference);
+    return FinishCall(owner, mode, *tran, CompletionOf(CTconf_evtDestroyDone, conference, kConferenceClass));
+}
+
+CTstatus CTconf_Configure(CTconf_ct conference, const char* specification, CTint32 maxParties, CTuint32 act,
+                          CTint32 timeoutMs, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTconf_Configure", conference, specification, maxParties, act, timeoutMs, options,
+                               Out(tran), mode);
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedConference found = LocateConference(world, conference);
+    if (found.conference == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
+    if (!IsValidSpecification(specification) || !IsValidPartyNumber(maxParties) || !IsValidMode(mode)) {
+        return RefuseCall(tran, CTerr_BadArgument);
+    }
+    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    const std::size_t joined = ConnectionsOf(world, *found.server).Parties(conference);
+    if (joined > static_cast<std::size_t>(maxParties)) return RefuseCall(tran, CTconf_errTooManyParties);
+    found.conference->specification = specification;
+    found.conference->maxParties = maxParties;
+    found.conference->act = act;
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTconf_evtConfigureDone, conference, kConferenceClass));
+}
