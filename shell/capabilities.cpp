@@ -3,12 +3,15 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
+#include "api/admin_functions.h"
+#include "api/callrouting_functions.h"
 #include "api/connection_functions.h"
 #include "api/container_functions.h"
 #include "api/group_functions.h"
 #include "api/kvs_functions.h"
 #include "api/resource_functions.h"
 #include "api/session_functions.h"
+#include "api/symbol_functions.h"
 #include "shell/flow_commands.h"
 #include "shell/utility_commands.h"
 #include "simulator/commands.h"
@@ -101,6 +104,29 @@ static_assert(kResourceCommandTable.size() == W1T_Capabilities::kResourceCommand
 // The API-function commands, in listing order, appended family by family in
 // the same way.
 constexpr auto kFunctionTable = std::to_array<InstructionFactory>({
+    &Make<W1T_CTadm_AddProfile>,
+    &Make<W1T_CTadm_AddService>,
+    &Make<W1T_CTadm_DoAdmin>,
+    &Make<W1T_CTadm_ExportProfile>,
+    &Make<W1T_CTadm_GetProfileInfo>,
+    &Make<W1T_CTadm_GetServiceInfo>,
+    &Make<W1T_CTadm_GetSPInfo>,
+    &Make<W1T_CTadm_GetSPState>,
+    &Make<W1T_CTadm_GoInService>,
+    &Make<W1T_CTadm_GoOutOfService>,
+    &Make<W1T_CTadm_Diagnose>,
+    &Make<W1T_CTadm_ImportProfile>,
+    &Make<W1T_CTadm_RemoveProfile>,
+    &Make<W1T_CTadm_RemoveService>,
+    &Make<W1T_CTadm_StartService>,
+    &Make<W1T_CTadm_StopService>,
+    &Make<W1T_CTadm_UpdateProfile>,
+    &Make<W1T_CTadm_SetTargetServerLevel>,
+    &Make<W1T_CTadm_GetCounterInfo>,
+    &Make<W1T_CTadm_GetCounterValues>,
+    &Make<W1T_CTadm_GetServerLevel>,
+    &Make<W1T_CTadm_GetServiceState>,
+    &Make<W1T_CTadm_UpdateService>,
     &Make<W1T_CT_Initialize>,
     &Make<W1T_CT_Shutdown>,
     &Make<W1T_CTconn_Attach>,
@@ -177,6 +203,13 @@ constexpr auto kFunctionTable = std::to_array<InstructionFactory>({
     &Make<W1T_CTplyr_AdjustSpeed>,
     &Make<W1T_CTplyr_AdjustVolume>,
     &Make<W1T_CTrcdr_Record>,
+    &Make<W1T_CTscr_AnswerCall>,
+    &Make<W1T_CTscr_DropCall>,
+    &Make<W1T_CTscr_MakeCall>,
+    &Make<W1T_CTscr_MakeConsultationCall>,
+    &Make<W1T_CTscr_RequestGroup>,
+    &Make<W1T_CTscr_SendMessage>,
+    &Make<W1T_CTscr_TransferCall>,
     &Make<W1T_CTsd_FlushBuffer>,
     &Make<W1T_CTsd_RetrieveSignals>,
     &Make<W1T_CTses_Create>,
@@ -192,9 +225,17 @@ constexpr auto kFunctionTable = std::to_array<InstructionFactory>({
     &Make<W1T_CTses_ReleaseService>,
     &Make<W1T_CTses_SendMessage>,
     &Make<W1T_CTsg_SendSignals>,
+    &Make<W1T_CTsym_Build>,
+    &Make<W1T_CTsym_LoadTable>,
+    &Make<W1T_CTsym_NameToSymbol>,
+    &Make<W1T_CTsym_SymbolToName>,
+    &Make<W1T_CTsym_SymItem>,
+    &Make<W1T_CTsym_SymObject>,
+    &Make<W1T_CTsym_SymVendor>,
+    &Make<W1T_CTsym_UnLoadTable>,
     &Make<W1T_CTtran_Initialize>,
 });
-static_assert(kFunctionTable.size() <= W1T_Capabilities::kFunctionCount, "no more functions than are known");
+static_assert(kFunctionTable.size() == W1T_Capabilities::kFunctionCount, "every function is registered once");
 
 template <std::size_t N, std::size_t M>
 unsigned Fill(std::array<std::unique_ptr<W1T_Instruction>, M>& section, const std::array<InstructionFactory, N>& table,

@@ -109,6 +109,7 @@ SimSession* SimServer::OpenSession(CTses_ct handle, CTuint32 act, SimSet paramet
     auto session = std::make_unique<SimSession>(handle, act, std::move(parameters));
     SimSession* opened = session.get();
     sessions.emplace(handle, std::move(session));
+    ++counts.sessionsOpened;
     return opened;
 }
 
@@ -154,12 +155,16 @@ void SimServer::RemoveCloseListener(std::uint64_t number) { closeListeners.erase
 
 bool SimServer::PostEvent(CTses_ct session, SimEvent event) {
     SimSession* target = FindSession(session);
-    return target != nullptr && target->Post(std::move(event));
+    const bool posted = target != nullptr && target->Post(std::move(event));
+    counts.eventsPosted += posted ? 1 : 0;
+    return posted;
 }
 
 bool SimServer::CompleteTransaction(CTses_ct session, CTuint32 tranID, SimEvent event) {
     SimSession* owner = FindSession(session);
-    return owner != nullptr && owner->Complete(tranID, std::move(event));
+    const bool completed = owner != nullptr && owner->Complete(tranID, std::move(event));
+    counts.transactionsCompleted += completed ? 1 : 0;
+    return completed;
 }
 
 // ---- Services ---------------------------------------------------------------

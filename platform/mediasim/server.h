@@ -164,6 +164,13 @@ public:
 
     const std::string& Name() const { return name; }
 
+    // What the server did since it started, for the administration counters.
+    struct Counts {
+        CTuint32 sessionsOpened = 0;
+        CTuint32 eventsPosted = 0;           // by PostEvent (news of groups: disconnects, ...)
+        CTuint32 transactionsCompleted = 0;  // by CompleteTransaction (commands completed)
+    } counts;
+
     // Sessions.
     SimSession* OpenSession(CTses_ct handle, CTuint32 act, SimSet parameters);
     SimSession* FindSession(CTses_ct handle);

@@ -54,11 +54,11 @@ def test_pages_of_a_25_row_window(kalder, table):
         check(got == " q\r\n" + page(lines, shell_end, resource_end), f"resource commands: {got!r}")
         check(resource_end - shell_end == 15 and lines[resource_end - 1].startswith("WaitRes "),
               f"resource page ends at {lines[resource_end - 1]!r}")
-        # Within one family (CTcont_) the page ends only after more than 21 lines.
+        # Within one family (CTadm_) the page ends only after more than 21 lines.
         s.type("Q\n")
         got = s.expect(PAUSE).decode()
         check(got == "Q\r\n" + page(lines, resource_end, resource_end + 22), f"first functions: {got!r}")
-        check(lines[resource_end + 21].startswith("  CTcont_Rename "), f"page ends at {lines[resource_end + 21]!r}")
+        check(lines[resource_end + 21].startswith("  CTadm_GetCounterInfo "), f"page ends at {lines[resource_end + 21]!r}")
         # A q stops it.
         s.type("q\n")
         got = s.expect(PROMPT).decode()

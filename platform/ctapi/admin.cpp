@@ -1,0 +1,775 @@
+// Administration calls: profiles, services, service providers, the generic
+// administration command, the run level and the counters of a session's
+// server. The checks come first, in the order of the session calls (record,
+// handles, texts, mode, room); a call that passed them ends with FinishCall,
+// its completion carrying the error of work that could not be done.
+//
+// Profile files. CTadm_ExportProfile writes, and CTadm_ImportProfile reads, a
+// text file of lines ended by a line feed (a carriage return before it is
+// dropped). The first line that is neither blank nor a comment (first
+// non-blank character '#') is the header
+//     KalderProfile 1
+// then comes one line per entry of the profile's set,
+//     <key> <type> <value>
+// and last the line
+//     end
+// after which only blank and comment lines may follow. <key> is the symbol
+// as 0x and eight hexadecimal digits (fewer digits are read too); <type> is
+// one of bool, int, uint, status, symbol, error, string; <value> is 0 or 1
+// for bool, a decimal number for int (a minus sign allowed), a decimal
+// number or 0x and hexadecimal digits for uint and status (written in
+// decimal), 0x and hexadecimal digits for symbol and error, and for string the
+// rest of the line after the one blank, with \\ for a backslash, \n for a
+// line feed, \r for a carriage return and \t for a tab (no other escape).
+// Blank and comment lines may stand anywhere in the file. Fields are
+// separated by one or more blanks. A key may appear only once. A
+// line holds at most 4096 characters, a file at most 1048576 bytes and 1024
+// entries. Export fails with CTadm_errUnsupportedValue for a set holding an
+// entry of another type (an array, a range, a nested set, a handle). Import
+// of a file that breaks any of these rules fails with CTadm_errBadProfileFile
+// (the sub-error is the first bad line's number, 0 for the whole file) and
+// changes nothing.
+
+#include "platform/mediasim/admin.h"
+#include "ct_adm.h"
+#include "ct_errors.h"
+#include "ct_kvs.h"
+#include "handles.h"
+#include "journal.h"
+#include "platform/mediasim/data_sets.h"
+#include "platform/mediasim/server.h"
+#include "platform/mediasim/world.h"
+#include "session_model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <fstream>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr CTuint32 kSessionClass = CTkvs_valtypSession;
+constexpr std::size_t kMaxFileNameLength = 1023;
+constexpr std::size_t kMaxProfileLineLength = 4096;
+constexpr std::size_t kMaxProfileFileBytes = 1048576;
+constexpr std::size_t kMaxProfileEntries = 1024;
+constexpr std::string_view kProfileHeader = "KalderProfile 1";
+constexpr std::string_view kProfileEnd = "end";
+
+// A call that passed the common checks: the session and its server's
+// administration state.
+struct AdminTarget {
+    SimSession* session = nullptr;
+    SimServer* server = nullptr;
+    SimAdmin* admin = nullptr;
+};
+
+// The checks every call makes: a record, a live session, the texts (null
+// entries are none), a valid mode, room for the transaction. Answers 0 and
+// fills target, or the refused call's status.
+CTstatus Admit(CTses_ct session, CTtranInfo* tran, CTmode mode, AdminTarget& target,
+               std::initializer_list<std::pair<const char*, std::size_t>> texts = {}) {
+    SimWorld& world = EnterServerModel();
+    if (tran == nullptr) return CT_statusFail;
+    const LocatedSession found = LocateSession(world, session);
+    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    for (const auto& [text, max] : texts) {
+        if (!IsValidText(text, max)) return RefuseCall(tran, CTerr_BadArgument);
+    }
+    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    target.session = found.session;
+    target.server = found.server;
+    target.admin = &SimAdminOf(*found.server, kCTadmInitialRunLevel);
+    return CT_statusOK;
+}
+
+// Ends an admitted call with its completion; a call done without error is
+// counted.
+CTstatus Finish(const AdminTarget& target, CTmode mode, CTtranInfo& tran, CTkey eventID, CTerror error,
+                CTuint32 suberror = 0) {
+    if (error == 0) ++target.admin->callsCompleted;
+    SimEvent done = CompletionOf(eventID, target.session->Handle(), kSessionClass, error);
+    done.suberror = suberror;
+    return FinishCall(*target.session, mode, tran, std::move(done));
+}
+
+// A new set holding the source's entries, or an empty SimSet with the error.
+SimSet CopyOf(CTkvs_ct source, CTerror& error) {
+    SimSet copy;
+    error = CopyEventData(source, copy);
+    return copy;
+}
+
+// ---- Profile files ----------------------------------------------------------
+
+std::string Hex(CTuint32 value) {
+    char digits[16] = {};
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    std::string text = "0x";
+    for (std::size_t pad = static_cast<std::size_t>(end - digits); pad < 8; ++pad) text += '0';
+    text.append(digits, end);
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+std::string Escaped(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        switch (*p) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += *p;
+        }
+    }
+    return out;
+}
+
+// The file's text of the set, or the error of an entry it cannot hold.
+CTerror ProfileText(CTkvs_ct set, std::string& text) {
+    text = std::string(kProfileHeader) + "\n";
+    CTkey key = Kvs_keyStart;
+    CTvaltyp type = CTkvs_valtypNull;
+    CTerror error = 0;
+    for (;;) {
+        if (CTkvs_GetNextKey(set, &key, &type, &error) != CT_statusOK) return error;
+        if (key == Kvs_keyEnd) break;
+        std::string line = Hex(key) + ' ';
+        CTuint32 u = 0;
+        CTint32 i = 0;
+        CTkey symbol = 0;
+        CTstatus status = CT_statusOK;
+        const char* s = nullptr;
+        CTstatus got = CT_statusFail;
+        switch (type) {
+            case CTkvs_valtypBool:
+                got = CTkvs_GetBool(set, key, &u, &error);
+                line += "bool " + std::to_string(u != 0 ? 1 : 0);
+                break;
+            case CTkvs_valtypInt:
+                got = CTkvs_GetInt(set, key, &i, &error);
+                line += "int " + std::to_string(i);
+                break;
+            case CTkvs_valtypUInt:
+                got = CTkvs_GetUInt(set, key, &u, &error);
+                line += "uint " + std::to_string(u);
+                break;
+            case CTkvs_valtypStatus:
+                got = CTkvs_GetStatus(set, key, &status, &error);
+                line += "status " + std::to_string(static_cast<CTuint32>(status));
+                break;
+            case CTkvs_valtypSymbol:
+                got = CTkvs_GetSymbol(set, key, &symbol, &error);
+                line += "symbol " + Hex(symbol);
+                break;
+            case CTkvs_valtypError:
+                got = CTkvs_GetError(set, key, &symbol, &error);
+                line += "error " + Hex(symbol);
+                break;
+            case CTkvs_valtypString:
+                got = CTkvs_GetString(set, key, &s, &error);
+                if (got == CT_statusOK) line += "string " + Escaped(s);
+                break;
+            default:
+                return CTadm_errUnsupportedValue;
+        }
+        if (got != CT_statusOK) return error;
+        if (line.size() > kMaxProfileLineLength) return CTadm_errUnsupportedValue;
+        text += line + '\n';
+    }
+    text += std::string(kProfileEnd) + "\n";
+    return 0;
+}
+
+bool ParseNumber(std::string_view field, CTuint32& value) {
+    int base = 10;
+    if (field.size() > 2 && field[0] == '0' && (field[1] == 'x' || field[1] == 'X')) {
+        field.remove_prefix(2);
+        base = 16;
+    }
+    if (field.empty() || field[0] == '-' || field[0] == '+') return false;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value, base);
+    return ec == std::errc() && end == field.data() + field.size();
+}
+
+bool ParseHex(std::string_view field, CTuint32& value) {
+    return field.size() > 2 && field[0] == '0' && (field[1] == 'x' || field[1] == 'X') && ParseNumber(field, value);
+}
+
+bool Unescape(std::string_view field, std::string& out) {
+    for (std::size_t n = 0; n < field.size(); ++n) {
+        if (field[n] != '\\') {
+            out += field[n];
+            continue;
+        }
+        if (++n == field.size()) return false;
+        switch (field[n]) {
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+// The next field of the line (blanks skipped), or an empty view.
+std::string_view NextField(std::string_view& rest) {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    const std::size_t length = std::min(rest.find(' '), rest.size());
+    const std::string_view field = rest.substr(0, length);
+    rest.remove_prefix(length);
+    return field;
+}
+
+bool IsBlankOrComment(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos || line[first] == '#';
+}
+
+// One entry line into the set; false when malformed.
+bool ParseEntry(std::string_view line, CTkvs_ct set, std::set<CTkey>& seen) {
+    std::string_view rest = line;
+    CTuint32 key = 0;
+    if (!ParseHex(NextField(rest), key) || key == Kvs_keyStart || key == Kvs_keyEnd) return false;
+    if (!seen.insert(key).second) return false;
+    const std::string_view type = NextField(rest);
+    CTerror error = 0;
+    CTuint32 u = 0;
+    if (type == "string") {
+        if (rest.empty() || rest.front() != ' ') return false;
+        rest.remove_prefix(1);
+        std::string text;
+        return Unescape(rest, text) && text.find('\0') == std::string::npos &&
+               CTkvs_PutString(set, key, text.c_str(), &error) == CT_statusOK;
+    }
+    const std::string_view value = NextField(rest);
+    if (!NextField(rest).empty()) return false;
+    if (type == "int") {
+        CTint32 i = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), i, 10);
+        return !value.empty() && ec == std::errc() && end == value.data() + value.size() &&
+               CTkvs_PutInt(set, key, i, &error) == CT_statusOK;
+    }
+    if (type == "bool") {
+        return (value == "0" || value == "1") && CTkvs_PutBool(set, key, value == "1" ? 1 : 0, &error) == CT_statusOK;
+    }
+    if (type == "uint") return ParseNumber(value, u) && CTkvs_PutUInt(set, key, u, &error) == CT_statusOK;
+    if (type == "status") {
+        return ParseNumber(value, u) && CTkvs_PutStatus(set, key, static_cast<CTstatus>(u), &error) == CT_statusOK;
+    }
+    if (type == "symbol") return ParseHex(value, u) && CTkvs_PutSymbol(set, key, u, &error) == CT_statusOK;
+    if (type == "error") return ParseHex(value, u) && CTkvs_PutError(set, key, u, &error) == CT_statusOK;
+    return false;
+}
+
+// Reads the profile file into a new set; answers 0, or the error with the
+// bad line in line (0 for the file as a whole).
+CTerror ReadProfileFile(const char* file, SimSet& profile, CTuint32& badLine) {
+    badLine = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return CTadm_errCannotReadFile;
+    std::string content(kMaxProfileFileBytes + 1, '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    if (in.bad()) return CTadm_errCannotReadFile;
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    if (content.size() > kMaxProfileFileBytes) return CTadm_errBadProfileFile;
+
+    SimSet set = SimSet::Create();
+    if (set.Empty()) return CTerr_LimitReached;
+    std::set<CTkey> seen;
+    enum { kHeader, kEntries, kAfterEnd } stage = kHeader;
+    std::string_view rest = content;
+    CTuint32 number = 0;
+    while (!rest.empty()) {
+        ++number;
+        const std::size_t feed = rest.find('\n');
+        std::string_view line = rest.substr(0, feed);
+        rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        badLine = number;
+        if (line.size() > kMaxProfileLineLength || line.find('\0') != std::string_view::npos) {
+            return CTadm_errBadProfileFile;
+        }
+        if (stage != kEntries && IsBlankOrComment(line)) continue;
+        if (stage == kHeader) {
+            if (line != kProfileHeader) return CTadm_errBadProfileFile;
+            stage = kEntries;
+        } else if (stage == kAfterEnd) {
+            return CTadm_errBadProfileFile;
+        } else if (line == kProfileEnd) {
+            stage = kAfterEnd;
+        } else if (IsBlankOrComment(line)) {
+            continue;
+        } else if (seen.size() >= kMaxProfileEntries || !ParseEntry(line, set.Handle(), seen)) {
+            return CTadm_errBadProfileFile;
+        }
+    }
+    badLine = 0;
+    if (stage != kAfterEnd) return CTadm_errBadProfileFile;
+    profile = std::move(set);
+    return 0;
+}
+
+// ---- Information sets -------------------------------------------------------
+
+CTerror PutServiceInfo(CTkvs_ct destination, const std::string& name, const SimAdminService& service, bool withInfo) {
+    SimSet info = SimSet::Create();
+    if (info.Empty()) return CTerr_LimitReached;
+    CTerror error = 0;
+    CTkvs_PutString(info.Handle(), CTadm_keyServiceName, name.c_str(), &error);
+    CTkvs_PutSymbol(info.Handle(), CTadm_keyServiceState, service.running ? CTadm_stateRunning : CTadm_stateStopped,
+                    &error);
+    if (withInfo && CTkvs_PutKVSet(info.Handle(), CTadm_keyServiceInfo, service.info.Handle(), &error) != CT_statusOK) {
+        return error;
+    }
+    return PutEventData(destination, info);
+}
+
+CTuint32 CounterOf(const SimServer& server, const SimAdmin& admin, CTkey counter) {
+    switch (counter) {
+        case CTadm_ctrSessionsOpened:
+            return server.counts.sessionsOpened;
+        case CTadm_ctrSessionsOpen:
+            return static_cast<CTuint32>(server.SessionCount());
+        case CTadm_ctrEventsPosted:
+            return server.counts.eventsPosted;
+        case CTadm_ctrCommandsCompleted:
+            return server.counts.transactionsCompleted;
+        case CTadm_ctrAdminCalls:
+            return admin.callsCompleted;
+        case CTadm_keyProfileCount:
+            return static_cast<CTuint32>(admin.profiles.size());
+        case CTadm_keyServiceCount:
+            return static_cast<CTuint32>(admin.services.size());
+        default:
+            return 0;
+    }
+}
+
+constexpr CTkey kServerCounters[] = {CTadm_ctrSessionsOpened, CTadm_ctrSessionsOpen, CTadm_ctrEventsPosted,
+                                     CTadm_ctrCommandsCompleted};
+constexpr CTkey kAdminCounters[] = {CTadm_ctrAdminCalls, CTadm_keyProfileCount, CTadm_keyServiceCount};
+
+// Shared by add and update: the profile's data copied in; must (or must not)
+// exist already.
+CTstatus StoreProfile(const char* function, CTkey eventID, bool mustExist, CTses_ct session, const char* name,
+                      const char* profileClass, CTkvs_ct data, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call(function, session, name, profileClass, data, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target,
+                                       {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    if (!IsLiveSet(data)) return RefuseCall(tran, CTerr_BadHandle);
+    auto& profiles = target.admin->profiles;
+    const auto id = std::make_pair(std::string(name), std::string(profileClass));
+    const auto found = profiles.find(id);
+    CTerror error = 0;
+    if (mustExist && found == profiles.end()) {
+        error = CTadm_errNoProfile;
+    } else if (!mustExist && found != profiles.end()) {
+        error = CTadm_errProfileExists;
+    } else if (found == profiles.end() && profiles.size() >= kSimMaxProfiles) {
+        error = CTerr_LimitReached;
+    } else {
+        SimSet copy = CopyOf(data, error);
+        if (error == 0) profiles[id] = std::move(copy);
+    }
+    return Finish(target, mode, *tran, eventID, error);
+}
+
+}  // namespace
+
+// ---- Profiles ---------------------------------------------------------------
+
+CTstatus CTadm_AddProfile(CTses_ct session, const char* name, const char* profileClass, CTkvs_ct data, CTtranInfo* tran,
+                          CTmode mode) {
+    return StoreProfile("CTadm_AddProfile", CTadm_evtAddProfileDone, false, session, name, profileClass, data, tran,
+                        mode);
+}
+
+CTstatus CTadm_UpdateProfile(CTses_ct session, const char* name, const char* profileClass, CTkvs_ct data,
+                             CTtranInfo* tran, CTmode mode) {
+    return StoreProfile("CTadm_UpdateProfile", CTadm_evtUpdateProfileDone, true, session, name, profileClass, data,
+                        tran, mode);
+}
+
+CTstatus CTadm_RemoveProfile(CTses_ct session, const char* name, const char* profileClass, CTtranInfo* tran,
+                             CTmode mode) {
+    const ClientCallGuard call("CTadm_RemoveProfile", session, name, profileClass, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target,
+                                       {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    const bool removed = target.admin->profiles.erase({name, profileClass}) != 0;
+    return Finish(target, mode, *tran, CTadm_evtRemoveProfileDone, removed ? 0 : CTadm_errNoProfile);
+}
+
+CTstatus CTadm_ImportProfile(CTses_ct session, const char* file, const char* name, const char* profileClass,
+                             CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_ImportProfile", session, file, name, profileClass, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused =
+            Admit(session, tran, mode, target,
+                  {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    auto& profiles = target.admin->profiles;
+    const auto id = std::make_pair(std::string(name), std::string(profileClass));
+    if (profiles.count(id) == 0 && profiles.size() >= kSimMaxProfiles) {
+        return Finish(target, mode, *tran, CTadm_evtImportProfileDone, CTerr_LimitReached);
+    }
+    SimSet profile;
+    CTuint32 badLine = 0;
+    const CTerror error = ReadProfileFile(file, profile, badLine);
+    if (error == 0) profiles[id] = std::move(profile);
+    return Finish(target, mode, *tran, CTadm_evtImportProfileDone, error, badLine);
+}
+
+CTstatus CTadm_ExportProfile(CTses_ct session, const char* file, const char* name, const char* profileClass,
+                             CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_ExportProfile", session, file, name, profileClass, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused =
+            Admit(session, tran, mode, target,
+                  {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    const auto found = target.admin->profiles.find({name, profileClass});
+    if (found == target.admin->profiles.end()) {
+        return Finish(target, mode, *tran, CTadm_evtExportProfileDone, CTadm_errNoProfile);
+    }
+    std::string text;
+    CTerror error = ProfileText(found->second.Handle(), text);
+    if (error == 0) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out) error = CTadm_errCannotWriteFile;
+    }
+    return Finish(target, mode, *tran, CTadm_evtExportProfileDone, error);
+}
+
+CTstatus CTadm_GetProfileInfo(CTses_ct session, const char* name, const char* profileClass, CTbool getData,
+                              CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_GetProfileInfo", session, name, profileClass, getData, info, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target,
+                                       {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    const auto found = target.admin->profiles.find({name, profileClass});
+    if (found == target.admin->profiles.end()) {
+        return Finish(target, mode, *tran, CTadm_evtGetProfileInfoDone, CTadm_errNoProfile);
+    }
+    SimSet answer = SimSet::Create();
+    CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
+    if (error == 0) {
+        CTkvs_PutString(answer.Handle(), CTadm_keyProfileName, name, &error);
+        CTkvs_PutString(answer.Handle(), CTadm_keyProfileClass, profileClass, &error);
+        CTkvs_PutUInt(answer.Handle(), CTadm_keyEntryCount, found->second.Count(), &error);
+        error = 0;
+        if (getData != 0) CTkvs_PutKVSet(answer.Handle(), CTadm_keyProfileData, found->second.Handle(), &error);
+        if (error == 0) error = PutEventData(info, answer);
+    }
+    return Finish(target, mode, *tran, CTadm_evtGetProfileInfoDone, error);
+}
+
+// ---- Services ---------------------------------------------------------------
+
+CTstatus CTadm_AddService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_AddService", session, name, info, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    auto& services = target.admin->services;
+    CTerror error = 0;
+    if (services.count(name) != 0) {
+        error = CTadm_errServiceExists;
+    } else if (services.size() >= kSimMaxAdminServices) {
+        error = CTerr_LimitReached;
+    } else {
+        SimSet copy = CopyOf(info, error);
+        if (error == 0) services[name].info = std::move(copy);
+    }
+    return Finish(target, mode, *tran, CTadm_evtAddServiceDone, error);
+}
+
+CTstatus CTadm_UpdateService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_UpdateService", session, name, info, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    const auto found = target.admin->services.find(name);
+    CTerror error = 0;
+    if (found == target.admin->services.end()) {
+        error = CTadm_errNoService;
+    } else {
+        SimSet copy = CopyOf(info, error);
+        if (error == 0) found->second.info = std::move(copy);
+    }
+    return Finish(target, mode, *tran, CTadm_evtUpdateServiceDone, error);
+}
+
+CTstatus CTadm_RemoveService(CTses_ct session, const char* name, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_RemoveService", session, name, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    const auto found = target.admin->services.find(name);
+    CTerror error = 0;
+    if (found == target.admin->services.end()) {
+        error = CTadm_errNoService;
+    } else if (found->second.running) {
+        error = CTadm_errServiceRunning;
+    } else {
+        target.admin->services.erase(found);
+    }
+    return Finish(target, mode, *tran, CTadm_evtRemoveServiceDone, error);
+}
+
+namespace {
+
+// Shared by the two service queries: the name and state, and for the info
+// the configuration, into the caller's set.
+CTstatus QueryService(const char* function, CTkey eventID, bool withInfo, CTses_ct session, const char* name,
+                      CTkvs_ct answer, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call(function, session, name, answer, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    if (!IsLiveSet(answer)) return RefuseCall(tran, CTerr_BadHandle);
+    const auto found = target.admin->services.find(name);
+    const CTerror error = found == target.admin->services.end()
+                              ? CTadm_errNoService
+                              : PutServiceInfo(answer, found->first, found->second, withInfo);
+    return Finish(target, mode, *tran, eventID, error);
+}
+
+// Shared by start and stop: the service must be in the other state.
+CTstatus SwitchService(CTkey eventID, bool start, CTses_ct session, const char* name, CTkey stopType, CTtranInfo* tran,
+                       CTmode mode) {
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    if (!start && stopType != CTadm_stopNormal && stopType != CTadm_stopImmediate) {
+        return RefuseCall(tran, CTerr_BadArgument);
+    }
+    const auto found = target.admin->services.find(name);
+    CTerror error = 0;
+    if (found == target.admin->services.end()) {
+        error = CTadm_errNoService;
+    } else if (found->second.running == start) {
+        error = start ? CTadm_errServiceRunning : CTadm_errServiceStopped;
+    } else {
+        found->second.running = start;
+    }
+    return Finish(target, mode, *tran, eventID, error);
+}
+
+}  // namespace
+
+CTstatus CTadm_GetServiceInfo(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    return QueryService("CTadm_GetServiceInfo", CTadm_evtGetServiceInfoDone, true, session, name, info, tran, mode);
+}
+
+CTstatus CTadm_GetServiceState(CTses_ct session, const char* name, CTkvs_ct state, CTtranInfo* tran, CTmode mode) {
+    return QueryService("CTadm_GetServiceState", CTadm_evtGetServiceStateDone, false, session, name, state, tran, mode);
+}
+
+CTstatus CTadm_StartService(CTses_ct session, const char* name, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_StartService", session, name, Out(tran), mode);
+    return SwitchService(CTadm_evtStartServiceDone, true, session, name, 0, tran, mode);
+}
+
+CTstatus CTadm_StopService(CTses_ct session, const char* name, CTkey stopType, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_StopService", session, name, stopType, Out(tran), mode);
+    return SwitchService(CTadm_evtStopServiceDone, false, session, name, stopType, tran, mode);
+}
+
+// ---- Service providers and the generic command ------------------------------
+
+CTstatus CTadm_GetSPInfo(CTses_ct session, const char* provider, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_GetSPInfo", session, provider, info, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target, {{provider, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    CTerror error = CTadm_errUnknownProvider;
+    if (std::string_view(provider) == kCTadmServiceProvider) {
+        SimSet answer = SimSet::Create();
+        error = answer.Empty() ? CTerr_LimitReached : 0;
+        if (error == 0) {
+            CTkvs_PutString(answer.Handle(), CTadm_keySPName, kCTadmServiceProvider, &error);
+            CTkvs_PutSymbol(answer.Handle(), CTadm_keySPState, CTadm_stateInService, &error);
+            error = PutEventData(info, answer);
+        }
+    }
+    return Finish(target, mode, *tran, CTadm_evtGetSPInfoDone, error);
+}
+
+CTstatus CTadm_DoAdmin(CTses_ct session, const char* provider, CTkey command, CTkvs_ct input, CTkvs_ct output,
+                       CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_DoAdmin", session, provider, command, input, output, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target, {{provider, kSimMaxAdminNameLength}});
+        refused != CT_statusOK) {
+        return refused;
+    }
+    if (!IsLiveSet(input) || !IsLiveSet(output)) return RefuseCall(tran, CTerr_BadHandle);
+    CTerror error = 0;
+    if (std::string_view(provider) != kCTadmServiceProvider) {
+        error = CTadm_errUnknownProvider;
+    } else if (command == CTadm_cmdEcho) {
+        SimSet copy = CopyOf(input, error);
+        if (error == 0) error = PutEventData(output, copy);
+    } else if (command == CTadm_cmdListServices || command == CTadm_cmdStatistics) {
+        SimSet answer = SimSet::Create();
+        error = answer.Empty() ? CTerr_LimitReached : 0;
+        if (error == 0 && command == CTadm_cmdListServices) {
+            std::vector<const char*> names;
+            for (const auto& entry : target.admin->services) names.push_back(entry.first.c_str());
+            CTkvs_PutStringArray(answer.Handle(), CTadm_keyServiceName, names.data(),
+                                 static_cast<CTuint32>(names.size()), &error);
+        } else if (error == 0) {
+            CTkvs_PutUInt(answer.Handle(), CTadm_keyProfileCount, static_cast<CTuint32>(target.admin->profiles.size()),
+                          &error);
+            CTkvs_PutUInt(answer.Handle(), CTadm_keyServiceCount, static_cast<CTuint32>(target.admin->services.size()),
+                          &error);
+        }
+        if (error == 0) error = PutEventData(output, answer);
+    } else {
+        error = CTadm_errUnknownCommand;
+    }
+    return Finish(target, mode, *tran, CTadm_evtDoAdminDone, error);
+}
+
+// ---- Run level --------------------------------------------------------------
+
+CTstatus CTadm_SetTargetServerLevel(CTses_ct session, CTint32 level, CTkey changeType, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_SetTargetServerLevel", session, level, changeType, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
+    if (changeType != CTadm_changeNow && changeType != CTadm_changeGraceful) {
+        return RefuseCall(tran, CTerr_BadArgument);
+    }
+    CTerror error = CTadm_errBadLevel;
+    if (level >= kCTadmMinRunLevel && level <= kCTadmMaxRunLevel) {
+        target.admin->runLevel = level;
+        error = 0;
+    }
+    return Finish(target, mode, *tran, CTadm_evtSetTargetServerLevelDone, error);
+}
+
+CTstatus CTadm_GetServerLevel(CTses_ct session, CTint32* level, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_GetServerLevel", session, Out(level), Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
+    if (level == nullptr) return RefuseCall(tran, CTerr_BadArgument);
+    *level = target.admin->runLevel;
+    // The level also comes in the completion's data, for an asynchronous caller.
+    SimEvent done = CompletionOf(CTadm_evtGetServerLevelDone, session, kSessionClass);
+    done.data = SimSet::Create();
+    CTerror error = done.data.Empty() ? CTerr_LimitReached : 0;
+    if (error == 0) CTkvs_PutInt(done.data.Handle(), CTadm_keyRunLevel, *level, &error);
+    if (error != 0) return Finish(target, mode, *tran, CTadm_evtGetServerLevelDone, error);
+    ++target.admin->callsCompleted;
+    return FinishCall(*target.session, mode, *tran, std::move(done));
+}
+
+// ---- Counters ---------------------------------------------------------------
+
+CTstatus CTadm_GetCounterInfo(CTses_ct session, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_GetCounterInfo", session, info, Out(tran), mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
+    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    SimSet answer = SimSet::Create();
+    CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
+    if (error == 0) {
+        const CTuint32 managers[] = {CTadm_cmgrServer, CTadm_cmgrAdmin};
+        CTkvs_PutUIntArray(answer.Handle(), CTadm_keyCounterManagers, managers, 2, &error);
+        error = PutEventData(info, answer);
+    }
+    return Finish(target, mode, *tran, CTadm_evtGetCounterInfoDone, error);
+}
+
+CTstatus CTadm_GetCounterValues(CTses_ct session, const CTkey* managers, CTuint32 count, CTkvs_ct values,
+                                CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_GetCounterValues", session, List(managers, count), count, values, Out(tran),
+                               mode);
+    AdminTarget target;
+    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
+    if (!IsLiveSet(values)) return RefuseCall(tran, CTerr_BadHandle);
+    constexpr CTuint32 kMaxManagers = 2;
+    if (count == 0 || count > kMaxManagers || managers == nullptr) return RefuseCall(tran, CTerr_BadArgument);
+    SimSet answer = SimSet::Create();
+    CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
+    for (CTuint32 n = 0; n < count && error == 0; ++n) {
+        if (managers[n] == CTadm_cmgrServer) {
+            for (const CTkey counter : kServerCounters) {
+                CTkvs_PutUInt(answer.Handle(), counter, CounterOf(*target.server, *target.admin, counter), &error);
+            }
+        } else if (managers[n] == CTadm_cmgrAdmin) {
+            // This call is counted too, before it completes.
+            for (const CTkey counter : kAdminCounters) {
+                const CTuint32 value = CounterOf(*target.server, *target.admin, counter);
+                CTkvs_PutUInt(answer.Handle(), counter, counter == CTadm_ctrAdminCalls ? value + 1 : value, &error);
+            }
+        } else {
+            error = CTadm_errUnknownManager;
+        }
+    }
+    if (error == 0) error = PutEventData(values, answer);
+    return Finish(target, mode, *tran, CTadm_evtGetCounterValuesDone, error);
+}
