@@ -101,7 +101,7 @@ protected:
     CTuint32 ExecuteCTfunction() override {
         CTconf_ct* conference{};
         CTses_ct session{};
-        const char* specification{};
+        const char* configuration{};
         CTint32 parties{};
         CTuint32 act{};
         CTint32 timeout{};
@@ -110,7 +110,7 @@ protected:
         CTmode mode{};
         ArgOut_CTconf_ct(1, conference, "Conference handle output variable");
         ArgIn_CTses_ct(2, session, "Session handle");
-        ArgIn_CTstring(3, specification, "Configuration Specification");
+        ArgIn_CTstring(3, configuration, "Configuration Specification");
         ArgIn_CTint32(4, parties, "Maximum number of full conference parties");
         ArgIn_CTuint32(5, act, "Application Context Token");
         ArgIn_CTint32(6, timeout, "Time out (in milliseconds)");
@@ -118,7 +118,7 @@ protected:
         ArgOut_CTtranInfo(8, tran, "Transaction event handle variable");
         ArgIn_CTmode(9, mode, "Mode");
         if (!CanExecute()) return CT_statusFail;
-        return CTconf_Create(conference, session, specification, parties, act, timeout, options, tran, mode);
+        return CTconf_Create(conference, session, configuration, parties, act, timeout, options, tran, mode);
     }
 };
 
@@ -148,7 +148,7 @@ public:
 protected:
     CTuint32 ExecuteCTfunction() override {
         CTconf_ct conference{};
-        const char* specification{};
+        const char* configuration{};
         CTint32 parties{};
         CTuint32 act{};
         CTint32 timeout{};
@@ -156,7 +156,7 @@ protected:
         CTtranInfo* tran{};
         CTmode mode{};
         ArgIn_CTconf_ct(1, conference, "Conference handle");
-        ArgIn_CTstring(2, specification, "Configuration Specification");
+        ArgIn_CTstring(2, configuration, "Configuration Specification");
         ArgIn_CTint32(3, parties, "Maximum number of full conference parties");
         ArgIn_CTuint32(4, act, "Application Context Token");
         ArgIn_CTint32(5, timeout, "Time out (in milliseconds)");
@@ -164,6 +164,6 @@ protected:
         ArgOut_CTtranInfo(7, tran, "Transaction event handle variable");
         ArgIn_CTmode(8, mode, "Mode");
         if (!CanExecute()) return CT_statusFail;
-        return CTconf_Configure(conference, specification, parties, act, timeout, options, tran, mode);
+        return CTconf_Configure(conference, configuration, parties, act, timeout, options, tran, mode);
     }
 };

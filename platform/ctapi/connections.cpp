@@ -7,7 +7,7 @@
 //   CT_statusFail and nothing else; otherwise CT_statusFail with the error
 //   in the record and the model unchanged: CTerr_BadHandle for a handle that
 //   names no live object of its kind, CTerr_BadArgument for a null pointer,
-//   an over-long specification, a party number outside 1 to
+//   an over-long configuration, a party number outside 1 to
 //   kSimMaxConferenceParties, ends on two servers, two conference ends, or a
 //   mode other than SYNC and ASYNC; CTconn_errBadDataFlow for a symbol that
 //   is not a data flow, CTconn_errFlowExceedsMax for a flow beyond the most;
@@ -160,7 +160,7 @@ CTerror GroupConnections(SimWorld& world, CTgrp_ct group, CTmode mode, LocatedGr
     return joined.empty() ? CTconn_errNoConnection : 0;
 }
 
-bool IsValidSpecification(const char* specification) { return IsValidText(specification, kSimMaxConferenceSpecLength); }
+bool IsValidConfiguration(const char* configuration) { return IsValidText(configuration, kSimMaxConferenceSpecLength); }
 
 bool IsValidPartyNumber(CTint32 parties) { return parties >= 1 && parties <= kSimMaxConferenceParties; }
 
@@ -212,15 +212,15 @@ CTstatus CTconn_SetDataFlow(CTgrp_ct group, CTkey flow, CTtranInfo* tran, CTmode
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTconn_evtSetDataFlowDone, group, kGroupClass));
 }
 
-CTstatus CTconf_Create(CTconf_ct* conference, CTses_ct session, const char* specification, CTint32 maxParties,
+CTstatus CTconf_Create(CTconf_ct* conference, CTses_ct session, const char* configuration, CTint32 maxParties,
                        CTuint32 act, CTint32 timeoutMs, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call("CTconf_Create", Out(conference), session, specification, maxParties, act, timeoutMs,
+    const ClientCallGuard call("CTconf_Create", Out(conference), session, configuration, maxParties, act, timeoutMs,
                                options, Out(tran), mode);
     SimWorld& world = EnterServerModel();
     if (tran == nullptr) return CT_statusFail;
     const LocatedSession found = LocateSession(world, session);
     if (found.session == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (conference == nullptr || !IsValidSpecification(specification) || !IsValidPartyNumber(maxParties) ||
+    if (conference == nullptr || !IsValidConfiguration(configuration) || !IsValidPartyNumber(maxParties) ||
         !IsValidMode(mode)) {
         return RefuseCall(tran, CTerr_BadArgument);
     }
@@ -230,7 +230,7 @@ CTstatus CTconf_Create(CTconf_ct* conference, CTses_ct session, const char* spec
     SimConference made;
     made.handle = handle;
     made.owner = session;
-    made.specification = specification;
+    made.configuration = configuration;
     made.maxParties = maxParties;
     made.act = act;
     const CTerror error = SimConnectionsOf(*found.server).AddConference(std::move(made));
@@ -256,21 +256,21 @@ CTstatus CTconf_Destroy(CTconf_ct conference, CTkvs_ct options, CTtranInfo* tran
     return FinishCall(owner, mode, *tran, CompletionOf(CTconf_evtDestroyDone, conference, kConferenceClass));
 }
 
-CTstatus CTconf_Configure(CTconf_ct conference, const char* specification, CTint32 maxParties, CTuint32 act,
+CTstatus CTconf_Configure(CTconf_ct conference, const char* configuration, CTint32 maxParties, CTuint32 act,
                           CTint32 timeoutMs, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call("CTconf_Configure", conference, specification, maxParties, act, timeoutMs, options,
+    const ClientCallGuard call("CTconf_Configure", conference, configuration, maxParties, act, timeoutMs, options,
                                Out(tran), mode);
     SimWorld& world = EnterServerModel();
     if (tran == nullptr) return CT_statusFail;
     const LocatedConference found = LocateConference(world, conference);
     if (found.conference == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidSpecification(specification) || !IsValidPartyNumber(maxParties) || !IsValidMode(mode)) {
+    if (!IsValidConfiguration(configuration) || !IsValidPartyNumber(maxParties) || !IsValidMode(mode)) {
         return RefuseCall(tran, CTerr_BadArgument);
     }
     if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
     const std::size_t joined = ConnectionsOf(world, *found.server).Parties(conference);
     if (joined > static_cast<std::size_t>(maxParties)) return RefuseCall(tran, CTconf_errTooManyParties);
-    found.conference->specification = specification;
+    found.conference->configuration = configuration;
     found.conference->maxParties = maxParties;
     found.conference->act = act;
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTconf_evtConfigureDone, conference, kConferenceClass));

@@ -27,7 +27,7 @@
 
 class SimWorld;
 
-// The longest conference specification, in characters.
+// The longest conference configuration, in characters.
 inline constexpr std::size_t kSimMaxConferenceSpecLength = 1023;
 // The most parties of a conference.
 inline constexpr CTint32 kSimMaxConferenceParties = 64;
@@ -54,7 +54,7 @@ struct SimConnection {
 struct SimConference {
     CTconf_ct handle = 0;
     CTses_ct owner = 0;
-    std::string specification;
+    std::string configuration;
     CTint32 maxParties = 0;
     CTuint32 act = 0;
 };

@@ -288,7 +288,7 @@ TEST_F(ConnectionTest, ConferenceArgumentsAreChecked) {
     struct Case {
         const char* what;
         CTint32 parties;
-        const char* specification;
+        const char* configuration;
         bool validSession;
         Answer expected;
     };
@@ -300,15 +300,15 @@ TEST_F(ConnectionTest, ConferenceArgumentsAreChecked) {
         {"no parties", 0, "", true, Refused(CTerr_BadArgument)},
         {"negative parties", -1, "", true, Refused(CTerr_BadArgument)},
         {"too many parties", kSimMaxConferenceParties + 1, "", true, Refused(CTerr_BadArgument)},
-        {"an over-long specification", 2, overLong.c_str(), true, Refused(CTerr_BadArgument)},
-        {"no specification", 2, nullptr, true, Refused(CTerr_BadArgument)},
+        {"an over-long configuration", 2, overLong.c_str(), true, Refused(CTerr_BadArgument)},
+        {"no configuration", 2, nullptr, true, Refused(CTerr_BadArgument)},
         {"no session", 2, "", false, Refused(CTerr_BadHandle)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CTconf_ct conference = 0xAAAA;
         CTtranInfo tran = Record();
-        const Answer answer = Of(CTconf_Create(&conference, c.validSession ? session : 0, c.specification, c.parties, 3,
+        const Answer answer = Of(CTconf_Create(&conference, c.validSession ? session : 0, c.configuration, c.parties, 3,
                                                0, CT_kvsEmpty, &tran, CT_modeSync),
                                  tran);
         EXPECT_EQ(answer, c.expected);
@@ -432,14 +432,14 @@ TEST_F(ConnectionCommandTest, ConferenceCreateMakesItsVariableAndConfigureAndDes
     const CTconf_ct conference = Value("%newconf");
     const SimConference* made = SimConnectionsOf(*server).FindConference(conference);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->specification, "spec");
+    EXPECT_EQ(made->configuration, "spec");
     EXPECT_EQ(made->maxParties, 3);
     EXPECT_EQ(made->act, 11u);
 
     W1T_CTconf_Configure configure(shell.get());
     Run(configure, "CTconf_Configure %newconf \"other\" 5 12 0 %empty %t SYNC");
     EXPECT_EQ(made->maxParties, 5);
-    EXPECT_EQ(made->specification, "other");
+    EXPECT_EQ(made->configuration, "other");
 
     W1T_CTconf_Destroy destroy(shell.get());
     Run(destroy, "CTconf_Destroy %newconf %empty %t SYNC");
