@@ -36,7 +36,8 @@
 //   CTgrp_SetParameters takes only those keys (CTerr_KeyNotFound), Int values
 //   (CTerr_WrongType) within range (CTerr_BadArgument), all or nothing.
 // - Information: CTgrp_PutGroupInfo merges the entries given; the group's own
-//   keys (CTgrp_keyACT to CTgrp_keyCause) are read-only (CTerr_WrongState).
+//   keys (CTgrp_keyACT to CTgrp_keyCause, CTconn_keyConnections and
+//   CTconn_keyConferences) are read-only (CTerr_WrongState).
 //   CTgrp_Configure sets the group's ACT to the one given.
 // - CTgrp_SetRTC replaces the group's run-time controls with a copy of the
 //   set (an empty set clears them); CTgrp_GetRTC copies them out.
@@ -83,6 +84,7 @@
 //   CTgrp_errHandedOff. Return and Retrieve complete on the queue of the
 //   session that then has the group.
 
+#include "ct_conn.h"
 #include "ct_errors.h"
 #include "ct_events.h"
 #include "ct_group.h"
@@ -91,6 +93,7 @@
 #include "journal.h"
 #include "platform/mediasim/board.h"
 #include "platform/mediasim/clock.h"
+#include "platform/mediasim/connections.h"
 #include "platform/mediasim/groups.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
@@ -115,9 +118,9 @@ constexpr CTuint32 kMaxQueryKeys = CTkvs_maxItems;
 // The longest sleep of a wait between two looks for a group.
 
 // The group's own information keys, which the client cannot put.
-constexpr CTkey kOwnInfoKeys[] = {CTgrp_keyACT,       CTgrp_keyChannel,  CTgrp_keyResources,
-                                  CTgrp_keyCallerID,  CTgrp_keyCalledID, CTgrp_keyASI,
-                                  CTgrp_keyCatchTags, CTgrp_keyTag,      CTgrp_keyCause};
+constexpr CTkey kOwnInfoKeys[] = {CTgrp_keyACT,      CTgrp_keyChannel,      CTgrp_keyResources,   CTgrp_keyCallerID,
+                                  CTgrp_keyCalledID, CTgrp_keyASI,          CTgrp_keyCatchTags,   CTgrp_keyTag,
+                                  CTgrp_keyCause,    CTconn_keyConnections, CTconn_keyConferences};
 
 // ---- The journal's lists ----------------------------------------------------
 
@@ -170,6 +173,15 @@ LocatedGroup LocateGroup(SimWorld& world, CTgrp_ct handle) {
 }
 
 const SimChannel& ChannelOf(const LocatedGroup& found) { return found.board->Groups().ChannelOf(*found.group); }
+
+// The server's connections, with those of groups gone dropped (and their
+// handles ended) first, as the connection calls do before looking.
+SimConnections& LiveConnectionsOf(SimWorld& world, SimServer& server) {
+    SimConnections& store = SimConnectionsOf(server);
+    const auto isLiveGroup = [&](CTuint32 end) { return LocateGroup(world, end).group != nullptr; };
+    for (const CTconn_ct handle : store.Prune(isLiveGroup)) ReleaseHandle(handle);
+    return store;
+}
 
 // An asynchronous call that first stops a command needs room for two events.
 bool HasRoomAfterStop(const SimSession& session, CTmode mode, bool stopping) {
@@ -233,8 +245,11 @@ CTerror PutFailed(CTstatus status, const CTerror& error) {
     return error != 0 ? error : CTerr_LimitReached;
 }
 
-// The group's information: its own keys, then the entries put into it.
-CTerror GroupInfo(const SimGroup& group, const SimChannel& channel, SimSet& info) {
+// The group's information: its own keys, the handles of its connections (in
+// the order made) and of the conferences they join it to, then the entries put
+// into it. The two arrays are always present, empty when the group joins
+// nothing, so that asking for them never fails with CTerr_KeyNotFound.
+CTerror GroupInfo(const SimGroup& group, const SimChannel& channel, SimConnections& connections, SimSet& info) {
     info = SimSet::Create();
     if (info.Empty()) return CTerr_LimitReached;
     const CTkvs_ct set = info.Handle();
@@ -251,15 +266,33 @@ CTerror GroupInfo(const SimGroup& group, const SimChannel& channel, SimSet& info
     for (const auto& text : texts) {
         if (failed == 0) failed = PutFailed(CTkvs_PutString(set, text.key, text.text, &error), error);
     }
+    std::vector<CTuint32> joined;
+    std::vector<CTuint32> conferences;
+    for (const SimConnection* connection : connections.Of(group.handle)) {
+        joined.push_back(connection->handle);
+        const CTuint32 other = connection->first == group.handle ? connection->second : connection->first;
+        if (connections.FindConference(other) != nullptr) conferences.push_back(other);
+    }
+    const struct {
+        CTkey key;
+        const std::vector<CTuint32>& handles;
+    } arrays[] = {{CTconn_keyConnections, joined}, {CTconn_keyConferences, conferences}};
+    for (const auto& array : arrays) {
+        const CTuint32 count = static_cast<CTuint32>(array.handles.size());
+        if (failed == 0) {
+            failed = PutFailed(CTkvs_PutUIntArray(set, array.key, array.handles.data(), count, &error), error);
+        }
+    }
     if (failed == 0 && group.info.Count() != 0) failed = PutFailed(CTkvs_Copy(set, group.info.Handle(), &error), error);
     if (failed != 0) info.Reset();
     return failed;
 }
 
 // The group's information into the caller's set, for the calls that answer it.
-CTerror DeliverInfo(const SimGroup& group, const SimChannel& channel, CTkvs_ct destination, bool handedOff = false) {
+CTerror DeliverInfo(const SimGroup& group, const SimChannel& channel, SimConnections& connections, CTkvs_ct destination,
+                    bool handedOff = false) {
     SimSet info;
-    CTerror error = GroupInfo(group, channel, info);
+    CTerror error = GroupInfo(group, channel, connections, info);
     if (error == 0 && handedOff) {
         const CTkvs_ct set = info.Handle();
         CTerror put = 0;
@@ -574,7 +607,7 @@ CTstatus CTgrp_GetGroupInfo(CTgrp_ct group, const CTkey* keys, CTuint32 count, C
     if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
     if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
     SimSet answer;
-    error = GroupInfo(*found.group, ChannelOf(found), answer);
+    error = GroupInfo(*found.group, ChannelOf(found), LiveConnectionsOf(world, *found.server), answer);
     if (error == 0) error = KeepListed(answer, listed);
     if (error == 0) error = Deliver(info, answer);
     if (error != 0) return RefuseCall(tran, error);
@@ -742,7 +775,7 @@ CTstatus CTgrp_Retrieve(CTgrp_ct group, CTkey cause, CTint32 timeoutMs, CTkvs_ct
     if (!HasRoomFor(*retriever, mode)) return RefuseCall(tran, CTerr_LimitReached);
 
     error = found.board->Groups().Retrieve(taken, cause);
-    if (error == 0) error = DeliverInfo(taken, ChannelOf(found), parameters);
+    if (error == 0) error = DeliverInfo(taken, ChannelOf(found), LiveConnectionsOf(world, *found.server), parameters);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*retriever, mode, *tran, CompletionOf(CTgrp_evtRetrieveDone, group, kGroupClass));
 }
@@ -762,7 +795,9 @@ CTstatus CTgrp_Return(CTgrp_ct group, const char* tag, CTint32 timeoutMs, CTkvs_
 
     SimSession& returner = *found.owner;
     error = found.board->Groups().Return(*found.group, tag);
-    if (error == 0) error = DeliverInfo(*found.group, ChannelOf(found), parameters);
+    if (error == 0) {
+        error = DeliverInfo(*found.group, ChannelOf(found), LiveConnectionsOf(world, *found.server), parameters);
+    }
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(returner, mode, *tran, CompletionOf(CTgrp_evtReturnDone, group, kGroupClass));
 }
@@ -785,7 +820,8 @@ CTstatus CTgrp_WaitGroup(CTses_ct session, CTgrp_ct* group, CTuint32* act, CTint
         CTerror error = TakeWaitingGroup(board->Groups(), *found.session, received, handedOff);
         if (error != 0) return RefuseCall(tran, error);
         if (received == nullptr) return std::nullopt;
-        error = DeliverInfo(*received, board->Groups().ChannelOf(*received), parameters, handedOff);
+        error = DeliverInfo(*received, board->Groups().ChannelOf(*received), LiveConnectionsOf(world, *found.server),
+                            parameters, handedOff);
         if (error != 0) return RefuseCall(tran, error);
         *group = received->handle;
         *act = received->act;

@@ -1,8 +1,9 @@
 // The connection and conference calls of the client library over the
 // simulated server (joins, their ends and data flows, taking connections
-// down, conferences and their parties, refusals), the eight commands over
-// the framework (the conference in a group's place, prompts, help texts),
-// and the names of every symbol in the shipped table.
+// down, conferences and their parties, the group information that shows
+// them, refusals), the eight commands over the framework (the conference in
+// a group's place, prompts, help texts), and the names of every symbol in
+// the shipped table.
 
 #include "api/connection_functions.h"
 #include "ct_conn.h"
@@ -106,6 +107,23 @@ protected:
     Answer Configure(CTconf_ct conference, CTint32 parties) {
         CTtranInfo tran = Record();
         return Of(CTconf_Configure(conference, "conf2", parties, 9, 0, CT_kvsEmpty, &tran, CT_modeSync), tran);
+    }
+    // The connection and conference handles of the group's information;
+    // {0} when the call or a read fails.
+    std::vector<CTuint32> InfoArray(CTgrp_ct group, CTkey key) {
+        CTkvs_ct info = 0;
+        EXPECT_EQ(CTkvs_Create(&info, nullptr), CT_statusOK);
+        CTtranInfo tran = Record();
+        std::vector<CTuint32> handles{0};
+        if (CTgrp_GetGroupInfo(group, nullptr, 0, info, &tran, CT_modeSync) == CT_statusOK) {
+            const CTuint32* items = nullptr;
+            CTuint32 count = 0;
+            if (CTkvs_GetUIntArray(info, key, &items, &count, nullptr) == CT_statusOK) {
+                handles.assign(items, items + count);
+            }
+        }
+        CTkvs_Destroy(info, nullptr);
+        return handles;
     }
     // The flows of the group's connections, in the order made.
     std::vector<CTkey> Flows(CTuint32 end) {
@@ -215,6 +233,38 @@ TEST_F(ConnectionTest, TwoGroupsAreJoinedOnceUntilTheirConnectionsAreDestroyed) 
     EXPECT_TRUE(SimConnectionsOf(*server).Of(group1).empty());
     EXPECT_EQ(Of(CTconn_Destroy(group2, &tran, CT_modeSync), tran), Refused(CTconn_errNoConnection));
     EXPECT_EQ(Attach(group2, group1), kOK);
+}
+
+TEST_F(ConnectionTest, AGroupsInformationShowsItsConnectionsAndConferencesUntilDestroyed) {
+    const CTgrp_ct group1 = Group();
+    const CTgrp_ct group2 = Group();
+    const CTgrp_ct alone = Group();
+    const CTconf_ct conference = Conference(4);
+    ASSERT_EQ(last, kOK);
+    CTtranInfo tran = Record();
+    ASSERT_EQ(Of(CTconn_Bridge(group1, conference, CTconn_flowDuplex, CTconn_flowDuplex, &tran, CT_modeSync), tran),
+              kOK);
+    const CTconn_ct bridge = tran.objectID;
+    ASSERT_EQ(Attach(group1, group2), kOK);
+    const CTconn_ct attach = SimConnectionsOf(*server).Of(group2).at(0)->handle;
+    EXPECT_EQ(InfoArray(group1, CTconn_keyConnections), (std::vector<CTuint32>{bridge, attach}));
+    EXPECT_EQ(InfoArray(group1, CTconn_keyConferences), (std::vector<CTuint32>{conference}));
+    EXPECT_EQ(InfoArray(group2, CTconn_keyConnections), (std::vector<CTuint32>{attach}));
+    EXPECT_EQ(InfoArray(group2, CTconn_keyConferences), (std::vector<CTuint32>{}));
+    // A group that joins nothing has both entries, empty.
+    EXPECT_EQ(InfoArray(alone, CTconn_keyConnections), (std::vector<CTuint32>{}));
+    EXPECT_EQ(InfoArray(alone, CTconn_keyConferences), (std::vector<CTuint32>{}));
+    // The entries are the group's own: a put of either is refused.
+    CTkvs_ct put = 0;
+    ASSERT_EQ(CTkvs_Create(&put, nullptr), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutUIntArray(put, CTconn_keyConnections, nullptr, 0, nullptr), CT_statusOK);
+    EXPECT_EQ(Of(CTgrp_PutGroupInfo(group1, put, &tran, CT_modeSync), tran), Refused(CTerr_WrongState));
+    CTkvs_Destroy(put, nullptr);
+    // After CTconn_Destroy they are gone from both groups.
+    ASSERT_EQ(Of(CTconn_Destroy(group1, &tran, CT_modeSync), tran), kOK);
+    EXPECT_EQ(InfoArray(group1, CTconn_keyConnections), (std::vector<CTuint32>{}));
+    EXPECT_EQ(InfoArray(group1, CTconn_keyConferences), (std::vector<CTuint32>{}));
+    EXPECT_EQ(InfoArray(group2, CTconn_keyConnections), (std::vector<CTuint32>{}));
 }
 
 TEST_F(ConnectionTest, AnAsynchronousJoinCompletesOnTheGroupOwnersQueue) {
@@ -507,6 +557,8 @@ TEST(ConnectionSymbols, TheShippedTableNamesEverySymbolOfConnectionsAndConferenc
         {"CTconn_errNoConnection", CTconn_errNoConnection},
         {"CTconf_errFull", CTconf_errFull},
         {"CTconf_errTooManyParties", CTconf_errTooManyParties},
+        {"CTconn_keyConnections", CTconn_keyConnections},
+        {"CTconn_keyConferences", CTconn_keyConferences},
     };
     const char* folder = std::getenv("KALDER_TEST_DATA");
     const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";

@@ -449,7 +449,7 @@ TEST_F(GroupTest, InformationAndTheChannelsStateShowTheGroup) {
     ASSERT_NE(group, 0u);
     const std::string own =
         "00900440=77u; 00900441=\"Chan2\"; 00900442=\"sigdetector player\"; 00900443=\"\"; "
-        "00900444=\"\"";
+        "00900444=\"\"; 01C00430=type 62; 01C00431=type 62";
     EXPECT_EQ(Info(group), own);
     EXPECT_EQ(Info(group, CTgrp_keyResources), "00900442=\"sigdetector player\"");
     EXPECT_EQ(Info(group, kUserKey), "<refused>");
@@ -996,7 +996,7 @@ TEST_F(GroupTest, AnOfferedCallIsTakenByTheNextWaitGroup) {
     EXPECT_EQ(tran.sessionID, other);
     EXPECT_EQ(Entries(got),
               "00900440=9u; 00900441=\"Chan3\"; 00900442=\"player recorder sigdetector siggenerator ccr\"; "
-              "00900443=\"100\"; 00900444=\"200\"");
+              "00900443=\"100\"; 00900444=\"200\"; 01C00430=type 62; 01C00431=type 62");
     EXPECT_EQ(Channel("Chan3").CallState(), SimCallConnected);
     EXPECT_EQ(InGroup("Chan3"), (std::vector<CTuint32>{10, 11, 14, 15, 18}));
 
@@ -1080,7 +1080,7 @@ TEST_F(GroupTest, GroupsAreHandedOffReturnedAndRetrieved) {
     EXPECT_EQ(act, 31u);
     EXPECT_EQ(Entries(got),
               "00900440=31u; 00900441=\"Chan2\"; 00900442=\"player\"; 00900443=\"\"; 00900444=\"\"; "
-              "00900445=\"svc\"; 00900446=\"done again\"");
+              "01C00430=type 62; 01C00431=type 62; 00900445=\"svc\"; 00900446=\"done again\"");
     // Now the service's: its commands complete on its queue.
     CTtranInfo started{};
     ASSERT_EQ(Play(group, CT_modeAsync, CT_kvsEmpty, &started), kStarted);

@@ -35,6 +35,12 @@ inline constexpr CTkey CTconf_evtCreateDone = 0x01C00415;
 inline constexpr CTkey CTconf_evtDestroyDone = 0x01C00416;
 inline constexpr CTkey CTconf_evtConfigureDone = 0x01C00417;
 
+// Entries of a group's information (CTgrp_GetGroupInfo): the handles of the
+// group's connections, in the order made, and of the conferences it joins,
+// each a UInt array, empty when the group joins nothing. Read-only.
+inline constexpr CTkey CTconn_keyConnections = 0x01C00430;
+inline constexpr CTkey CTconn_keyConferences = 0x01C00431;
+
 // Refusals.
 inline constexpr CTerror CTconn_errBadDataFlow = 0x01C00420;     // the symbol names no data flow
 inline constexpr CTerror CTconn_errFlowExceedsMax = 0x01C00421;  // the flow uses a direction the most lacks
