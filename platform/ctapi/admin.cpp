@@ -365,6 +365,10 @@ CTuint32 CounterOf(const SimServer& server, const SimAdmin& admin, CTkey counter
             return server.counts.eventsPosted;
         case CTadm_ctrCommandsCompleted:
             return server.counts.transactionsCompleted;
+        case CTadm_ctrGroupsCreated:
+            return server.counts.groupsCreated;
+        case CTadm_ctrCallsOffered:
+            return server.counts.callsOffered;
         case CTadm_ctrAdminCalls:
             return admin.callsCompleted;
         case CTadm_keyProfileCount:
@@ -376,8 +380,8 @@ CTuint32 CounterOf(const SimServer& server, const SimAdmin& admin, CTkey counter
     }
 }
 
-constexpr CTkey kServerCounters[] = {CTadm_ctrSessionsOpened, CTadm_ctrSessionsOpen, CTadm_ctrEventsPosted,
-                                     CTadm_ctrCommandsCompleted};
+constexpr CTkey kServerCounters[] = {CTadm_ctrSessionsOpened,    CTadm_ctrSessionsOpen,  CTadm_ctrEventsPosted,
+                                     CTadm_ctrCommandsCompleted, CTadm_ctrGroupsCreated, CTadm_ctrCallsOffered};
 constexpr CTkey kAdminCounters[] = {CTadm_ctrAdminCalls, CTadm_keyProfileCount, CTadm_keyServiceCount};
 
 // Shared by add and update: the profile's data copied in; must (or must not)

@@ -49,7 +49,8 @@ LocatedGroup LocateGroup(SimWorld& world, CTgrp_ct handle) {
 
 // Runs a call-control command with the destination on the group's channel
 // (its CCR in the group, the channel idle, checked by the caller) and ends
-// the call as the command's completion does.
+// the call as the command's completion does. Its completion places the call
+// or, for a failed CCR_cmdMakeCall, destroys the group (SimWatchPlacedCalls).
 CTstatus RunCallCommand(SimServer& server, SimBoard& board, SimGroup& group, SimSession& owner, CTkey command,
                         const char* destination, CTtranInfo& tran, CTmode mode) {
     const SimChannel& channel = board.ChannelAt(group.channel);
@@ -139,9 +140,12 @@ CTstatus CTscr_MakeCall(CTses_ct session, const char* destination, const char* a
     SimGroup* group = board->Groups().Find(handle);
     const CTstatus status =
         RunCallCommand(*found.server, *board, *group, *found.session, CCR_cmdMakeCall, destination, *tran, mode);
-    // A call that could not start leaves no group behind.
+    // A call that could not start leaves no group behind; one that failed
+    // in sync mode has lost its group already.
     if (status == CT_statusFail && tran->objectID != handle) {
         board->Groups().Destroy(handle);
+        ReleaseHandle(handle);
+    } else if (board->Groups().Find(handle) == nullptr) {
         ReleaseHandle(handle);
     }
     return status;

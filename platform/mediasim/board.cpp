@@ -5,6 +5,7 @@
 
 #include "ct_errors.h"
 #include "ct_kvs.h"
+#include "platform/mediasim/callrouting.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/groups.h"
 #include "sim_protocol.h"
@@ -437,6 +438,7 @@ CTerror SimBoard::GenerateInbound(const char* name, const std::string& caller, c
     if (caller.size() > kSimMaxCallIdLength || called.size() > kSimMaxCallIdLength) return CTerr_BadArgument;
     if (channel->call != SimCallNone) return CTerr_CallPresent;
     channel->call = SimCallOffered;
+    ++server.counts.callsOffered;
     channel->callerID = caller;
     channel->calledID = called;
     CallChanged(*channel);
@@ -460,6 +462,17 @@ CTerror SimBoard::ConnectCall(const char* name) {
     if (channel->call == SimCallNone) return CTerr_NoCall;
     if (channel->call != SimCallOffered) return CTerr_WrongState;
     channel->call = SimCallConnected;
+    CallChanged(*channel);
+    return 0;
+}
+
+CTerror SimBoard::ConnectOutbound(const char* name, const std::string& called) {
+    SimChannel* channel = Find(name);
+    if (channel == nullptr) return CTerr_UnknownChannel;
+    if (called.size() > kSimMaxCallIdLength) return CTerr_BadArgument;
+    if (channel->call == SimCallNone) channel->callerID.clear();
+    channel->call = SimCallConnected;
+    channel->calledID = called;
     CallChanged(*channel);
     return 0;
 }
@@ -582,10 +595,14 @@ CTerror SimBoard::Complete(SimChannel& channel, SimEvent event, bool success, CT
         if (!put) return error != 0 ? error : CTerr_LimitReached;
         event.data = std::move(data);
     }
+    const CTkey qualifier = event.qualifier;
     if (!server.CompleteTransaction(command.session, command.tranID, std::move(event))) return CTerr_LimitReached;
 
     channel.signals.erase(channel.signals.begin(), channel.signals.begin() + static_cast<std::ptrdiff_t>(fromBuffer));
+    // Kept for the listener: ending the command clears it.
+    const SimChannelCommand ended = channel.command;
     EndCommand(channel);
+    if (completionListener) completionListener(channel, ended, success, qualifier);
     return 0;
 }
 
@@ -627,6 +644,7 @@ void SimBoard::AutoComplete(std::size_t index, std::uint64_t serial) {
 SimBoard& SimInstallBoard(SimServer& server) {
     auto board = std::make_unique<SimBoard>(server);
     SimBoard& installed = *board;
+    SimWatchPlacedCalls(installed);
     server.SetRequestHandler(std::move(board));
     return installed;
 }

@@ -58,6 +58,9 @@
 //   with CTerr_CallPresent while the channel has one; Sim_msgGenerateDisconnect
 //   ends the call and fails with CTerr_NoCall without one. A watcher, when
 //   set, hears of every change of a channel's call.
+// - Completions: a listener, when set, hears of every command that ends with
+//   its completion event (succeeded or failed, not a command abandoned), once
+//   the channel is idle again, with the command that ended.
 #pragma once
 
 #include "ct_types.h"
@@ -198,6 +201,16 @@ public:
     CTerror ConnectCall(const char* channel);
     // Heard after every change of a channel's call.
     void SetCallWatcher(std::function<void(const SimChannel&)> watcher) { callWatcher = std::move(watcher); }
+    // A call placed from the channel is answered: the channel holds a
+    // connected call to the called ID (a call there already keeps its caller
+    // ID).
+    CTerror ConnectOutbound(const char* channel, const std::string& called);
+
+    // Heard after a command's completion event is queued and the channel is
+    // idle: the channel, the command that ended (its symbol, particulars and
+    // owner), whether it succeeded and, for a success, its qualifier.
+    using CompletionListener = std::function<void(const SimChannel&, const SimChannelCommand&, bool, CTkey)>;
+    void SetCompletionListener(CompletionListener listener) { completionListener = std::move(listener); }
 
     // The groups on the board's channels.
     SimGroups& Groups() { return *groups; }
@@ -240,6 +253,7 @@ private:
     std::vector<SimChannel> channels;
     std::uint64_t nextSerial = 1;
     std::function<void(const SimChannel&)> callWatcher;
+    CompletionListener completionListener;
     std::unique_ptr<SimGroups> groups;
     // Work left with the server and the sessions holds a weak reference to
     // this token, so that it does nothing once the board is gone.
@@ -247,7 +261,8 @@ private:
 };
 
 // Puts a new board on the server as its request handler (in place of any
-// handler it had) and answers it.
+// handler it had), finishing the calls placed from its channels
+// (SimWatchPlacedCalls, callrouting.h), and answers it.
 SimBoard& SimInstallBoard(SimServer& server);
 // The server's board, or null when its handler is none or something else.
 SimBoard* SimBoardOf(SimServer& server);

@@ -1,7 +1,9 @@
 #include "platform/mediasim/callrouting.h"
 
 #include "ct_errors.h"
+#include "ct_group.h"
 #include "ct_scr.h"
+#include "sim_protocol.h"
 
 #include <string>
 
@@ -33,4 +35,18 @@ CTerror SimTransferCall(SimBoard& board, const SimGroup& from, const SimGroup& t
     if (error == 0) error = board.ConnectCall(ChannelName(board, to));
     if (error != 0) return error;
     return board.GenerateDisconnect(ChannelName(board, from));
+}
+
+void SimWatchPlacedCalls(SimBoard& board) {
+    board.SetCompletionListener(
+        [&board](const SimChannel& channel, const SimChannelCommand& ended, bool success, CTkey qualifier) {
+            if (ended.command != CCR_cmdMakeCall && ended.command != CCR_cmdMakeConsultationCall) return;
+            // A command stopped, or ended by a run-time control, placed no call.
+            if (success && (qualifier == CTgrp_qualStopped || qualifier == Sim_qualCondition)) return;
+            if (success) {
+                board.ConnectOutbound(channel.Name().c_str(), ended.particulars.destinationAddress);
+            } else if (ended.command == CCR_cmdMakeCall) {
+                board.Groups().Destroy(ended.particulars.objectID);
+            }
+        });
 }

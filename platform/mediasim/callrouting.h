@@ -17,3 +17,10 @@ CTerror SimDropCall(SimBoard& board, const SimGroup& group);
 // destination's, connected there: CTscr_errSameGroup, CTerr_NoCall (none on
 // the source), CTerr_CallPresent (one on the destination already).
 CTerror SimTransferCall(SimBoard& board, const SimGroup& from, const SimGroup& to);
+// Makes the board finish the calls placed from its channels: when a
+// CCR_cmdMakeCall or CCR_cmdMakeConsultationCall succeeds (not stopped, not
+// ended by a run-time control), the channel holds a connected call with the
+// destination address as its called ID; when a CCR_cmdMakeCall fails, the
+// group it was started for is destroyed (its channel freed). A failed
+// consultation call leaves its group alone.
+void SimWatchPlacedCalls(SimBoard& board);

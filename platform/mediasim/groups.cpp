@@ -175,6 +175,7 @@ SimGroup* SimGroups::Add(CTgrp_ct handle, std::size_t channel, std::vector<CTuin
     for (std::size_t i = 0; i < kSimGroupParameters.size(); ++i) group->parameters[i] = kSimGroupParameters[i].initial;
     SimGroup* added = group.get();
     groups.emplace(handle, std::move(group));
+    ++server.counts.groupsCreated;
     return added;
 }
 
@@ -327,12 +328,16 @@ void SimGroups::CallChanged(const SimChannel& channel) {
     }
     if (channel.CallState() != SimCallNone) return;
     std::erase(offered, at);
-    SimGroup* group = OnChannel(at);
+    const SimGroup* group = OnChannel(at);
     if (group == nullptr) return;
+    const CTgrp_ct handle = group->handle;
     if (channel.Active() && board.FailCommand(channel.Name().c_str(), CT_statusFail, CTgrp_errDisconnected, 0) != 0) {
         const SimChannelCommand running = channel.Command();
         if (SimSession* owner = server.FindSession(running.session)) owner->Stop(running.tranID);
     }
+    // The failure may have taken the group (a call being placed from it).
+    group = Find(handle);
+    if (group == nullptr) return;
     Notify(group->owner, CTgrp_evtDisconnect, group->handle, OneString(CTgrp_keyChannel, channel.Name()));
 }
 

@@ -169,6 +169,8 @@ public:
         CTuint32 sessionsOpened = 0;
         CTuint32 eventsPosted = 0;           // by PostEvent (news of groups: disconnects, ...)
         CTuint32 transactionsCompleted = 0;  // by CompleteTransaction (commands completed)
+        CTuint32 groupsCreated = 0;          // on the board's channels, by any means
+        CTuint32 callsOffered = 0;           // by the board's GenerateInbound
     } counts;
 
     // Sessions.

@@ -9,8 +9,11 @@
 #include "api/admin_functions.h"
 #include "ct_adm.h"
 #include "ct_errors.h"
+#include "ct_group.h"
 #include "ct_kvs.h"
 #include "ct_session.h"
+#include "platform/mediasim/board.h"
+#include "platform/mediasim/world.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
 #include "temp_folder.h"
@@ -351,6 +354,26 @@ TEST_F(AdminTest, CountersCountWhatTheServerDid) {
     const CTuint32 completed = Counter(CTadm_cmgrServer, CTadm_ctrCommandsCompleted);
     EXPECT_EQ(Counter(CTadm_cmgrServer, CTadm_ctrCommandsCompleted), completed);
 
+    // Groups created and calls offered on the board; refusals count nothing.
+    SimServer* server = SimWorld::Get().FindServer("Default_Server");
+    ASSERT_NE(server, nullptr);
+    SimBoard& board = SimInstallBoard(*server);
+    const CTuint32 groups = Counter(CTadm_cmgrServer, CTadm_ctrGroupsCreated);
+    const CTuint32 offered = Counter(CTadm_cmgrServer, CTadm_ctrCallsOffered);
+    CTgrp_ct group = 0;
+    ASSERT_EQ(CTgrp_Create(&group, session, "Chan3: player", 0, 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
+    CTgrp_ct refused = 0;
+    EXPECT_EQ(CTgrp_Create(&refused, session, "Chan3: player", 0, 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusFail);
+    EXPECT_EQ(Counter(CTadm_cmgrServer, CTadm_ctrGroupsCreated), groups + 1);
+    ASSERT_EQ(board.GenerateInbound("Chan3", "100", "200"), 0u);
+    EXPECT_EQ(board.GenerateInbound("Chan3", "100", "200"), CTerr_CallPresent);
+    ASSERT_EQ(board.GenerateInbound("Chan4", "101", "201"), 0u);
+    EXPECT_EQ(Counter(CTadm_cmgrServer, CTadm_ctrCallsOffered), offered + 2);
+    EXPECT_EQ(Counter(CTadm_cmgrServer, CTadm_ctrGroupsCreated), groups + 1);
+    ASSERT_EQ(CTgrp_Destroy(group, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
+    EXPECT_EQ(Counter(CTadm_cmgrServer, CTadm_ctrGroupsCreated), groups + 1);
+    SimInstallBoard(*server);
+
     const CTkey unknown = CTadm_stateRunning;
     EXPECT_EQ(
         ErrorOf([&](CTtranInfo* t) { return CTadm_GetCounterValues(session, &unknown, 1, answer, t, CT_modeSync); }),
@@ -575,6 +598,8 @@ TEST(AdminSymbols, EverySymbolIsInTheTableUnderItsName) {
         KALDER_NAMED(CTadm_ctrEventsPosted),
         KALDER_NAMED(CTadm_ctrCommandsCompleted),
         KALDER_NAMED(CTadm_ctrAdminCalls),
+        KALDER_NAMED(CTadm_ctrGroupsCreated),
+        KALDER_NAMED(CTadm_ctrCallsOffered),
         KALDER_NAMED(CTadm_cmgrServer),
         KALDER_NAMED(CTadm_cmgrAdmin),
         KALDER_NAMED(CTadm_stopNormal),

@@ -144,6 +144,80 @@ TEST_F(CallRoutingTest, AFailedOutboundCallFailsItsEvent) {
     EXPECT_EQ(event.error, CTerr_Timeout);
 }
 
+// What the completion of a placed call leaves: a connected call to the
+// destination, or no group at all.
+TEST_F(CallRoutingTest, ASucceededOutboundCallConnectsToTheDestination) {
+    CTtranInfo tran{};
+    ASSERT_EQ(MakeCall("5551234", "Chan3: player", CT_modeAsync, tran).status, CT_statusStarted);
+    const CTgrp_ct group = tran.objectID;
+    EXPECT_EQ(ChannelOf(group).CallState(), SimCallNone);  // not until the command succeeds
+    ASSERT_EQ(board->SucceedCommand("Chan3", Sim_symNone, Sim_symNone, nullptr), 0u);
+    EXPECT_EQ(Next().eventID, CCR_cmdMakeCall);
+    ASSERT_NE(board->Groups().Find(group), nullptr);
+    EXPECT_EQ(board->Groups().Find(group)->owner, session);
+    const SimChannel& channel = ChannelOf(group);
+    EXPECT_FALSE(channel.Active());
+    EXPECT_EQ(channel.CallState(), SimCallConnected);
+    EXPECT_EQ(channel.CalledID(), "5551234");
+    EXPECT_EQ(channel.CallerID(), "");
+    // The call is the group's: it can be dropped.
+    EXPECT_EQ(OnGroup(CTscr_DropCall, group), kOK);
+    EXPECT_EQ(channel.CallState(), SimCallNone);
+}
+
+TEST_F(CallRoutingTest, AnAutomatedOutboundCallConnectsAtOnce) {
+    ASSERT_EQ(board->SetOperatingMode("Chan4", SimModeAutomated), 0u);
+    CTtranInfo tran{};
+    ASSERT_EQ(MakeCall("600", "Chan4: player", CT_modeSync, tran), kOK);
+    const SimChannel& channel = *board->FindChannel("Chan4");
+    EXPECT_EQ(channel.CallState(), SimCallConnected);
+    EXPECT_EQ(channel.CalledID(), "600");
+    EXPECT_NE(board->Groups().Find(tran.objectID), nullptr);
+}
+
+TEST_F(CallRoutingTest, AFailedOutboundCallDestroysItsGroup) {
+    CTtranInfo tran{};
+    ASSERT_EQ(MakeCall("5551234", "Chan5: player", CT_modeAsync, tran).status, CT_statusStarted);
+    const CTgrp_ct group = tran.objectID;
+    ASSERT_EQ(board->FailCommand("Chan5", CT_statusFail, CTerr_Timeout, 0), 0u);
+    EXPECT_EQ(Next(CT_statusFail).objectID, group);
+    EXPECT_EQ(board->Groups().Find(group), nullptr);
+    const SimChannel& channel = *board->FindChannel("Chan5");
+    EXPECT_TRUE(channel.ResourcesInGroup().empty());
+    EXPECT_EQ(channel.CallState(), SimCallNone);
+    EXPECT_EQ(OnGroup(CTscr_DropCall, group), (Answer{CT_statusFail, CTerr_BadHandle}));
+    // The channel is free for the next group.
+    EXPECT_NE(Make("Chan5: player"), 0u);
+}
+
+// A disconnect fails the command placing the call, which takes its group:
+// no disconnect news follows for it.
+TEST_F(CallRoutingTest, AnOutboundCallDisconnectedWhileRunningTakesItsGroup) {
+    CTtranInfo tran{};
+    ASSERT_EQ(MakeCall("5551234", "Chan6: player", CT_modeAsync, tran).status, CT_statusStarted);
+    const CTgrp_ct group = tran.objectID;
+    ASSERT_EQ(board->GenerateInbound("Chan6", "1", "2"), 0u);
+    ASSERT_EQ(board->GenerateDisconnect("Chan6"), 0u);
+    const CTtranInfo event = Next(CT_statusFail);
+    EXPECT_EQ(event.eventID, CCR_cmdMakeCall);
+    EXPECT_EQ(event.error, CTgrp_errDisconnected);
+    EXPECT_EQ(board->Groups().Find(group), nullptr);
+    Next(CTses_statusTimeout);  // nothing more
+}
+
+// Stopping the command, or destroying its group, places no call.
+TEST_F(CallRoutingTest, AStoppedOutboundCallConnectsNothing) {
+    CTtranInfo tran{};
+    ASSERT_EQ(MakeCall("5551234", "Chan7: player", CT_modeAsync, tran).status, CT_statusStarted);
+    const CTgrp_ct group = tran.objectID;
+    CTtranInfo stop = Record();
+    ASSERT_EQ(CTgrp_Destroy(group, CT_kvsEmpty, &stop, CT_modeSync), CT_statusOK);
+    const SimChannel& channel = *board->FindChannel("Chan7");
+    EXPECT_EQ(channel.CallState(), SimCallNone);
+    EXPECT_FALSE(channel.Active());
+    EXPECT_TRUE(channel.ResourcesInGroup().empty());
+}
+
 TEST_F(CallRoutingTest, ASynchronousCallNeedsAnAutomatedChannel) {
     CTtranInfo tran{};
     EXPECT_EQ(MakeCall("5551234", "Chan2: player", CT_modeSync, tran), (Answer{CT_statusFail, CTgrp_errInteractiveSync}));
@@ -277,6 +351,34 @@ TEST_F(CallRoutingTest, AConsultationCallNeedsTheGroupsCcr) {
     EXPECT_EQ(tran.error, CTerr_ResourceBusy);
     ASSERT_EQ(board->SucceedCommand("Chan8", Sim_symNone, Sim_symNone, nullptr), 0u);
     EXPECT_EQ(Next().eventID, CCR_cmdMakeConsultationCall);
+    EXPECT_EQ(channel.CallState(), SimCallConnected);
+    EXPECT_EQ(channel.CalledID(), "777");
+}
+
+// A consultation call from a group with a call: connected to the destination
+// when it succeeds (the caller ID stays); a failure leaves the group and its
+// call as they were.
+TEST_F(CallRoutingTest, AConsultationCallKeepsItsGroup) {
+    const CTgrp_ct group = Make("Chan8: player ccr");
+    ASSERT_EQ(board->GenerateInbound("Chan8", "100", "200"), 0u);
+    ASSERT_EQ(OnGroup(CTscr_AnswerCall, group), kOK);
+    const SimChannel& channel = ChannelOf(group);
+    CTtranInfo tran = Record();
+    ASSERT_EQ(CTscr_MakeConsultationCall(group, "777", 0, CT_kvsEmpty, &tran, CT_modeAsync), CT_statusStarted);
+    ASSERT_EQ(board->FailCommand("Chan8", CT_statusFail, CTerr_Timeout, 0), 0u);
+    EXPECT_EQ(Next(CT_statusFail).eventID, CCR_cmdMakeConsultationCall);
+    ASSERT_NE(board->Groups().Find(group), nullptr);
+    EXPECT_EQ(channel.CallState(), SimCallConnected);
+    EXPECT_EQ(channel.CalledID(), "200");
+
+    tran = Record();
+    ASSERT_EQ(CTscr_MakeConsultationCall(group, "778", 0, CT_kvsEmpty, &tran, CT_modeAsync), CT_statusStarted);
+    ASSERT_EQ(board->SucceedCommand("Chan8", Sim_symNone, Sim_symNone, nullptr), 0u);
+    EXPECT_EQ(Next().eventID, CCR_cmdMakeConsultationCall);
+    ASSERT_NE(board->Groups().Find(group), nullptr);
+    EXPECT_EQ(channel.CallState(), SimCallConnected);
+    EXPECT_EQ(channel.CallerID(), "100");
+    EXPECT_EQ(channel.CalledID(), "778");
 }
 
 // The commands over a shell of their own.

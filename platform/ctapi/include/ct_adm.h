@@ -68,13 +68,16 @@ inline constexpr CTkey CTadm_keyServiceCount = 0x01D0046C;
 // Of the server manager: sessions opened, sessions open now, events posted
 // to sessions by the server's side (news of groups: disconnects and the
 // like), board commands completed (asynchronous completions the server
-// delivered). Of the administration manager:
+// delivered), groups created on the board's channels, inbound calls offered
+// on them. Of the administration manager:
 // administration calls completed, profiles and services held now.
 inline constexpr CTkey CTadm_ctrSessionsOpened = 0x01D00470;
 inline constexpr CTkey CTadm_ctrSessionsOpen = 0x01D00471;
 inline constexpr CTkey CTadm_ctrEventsPosted = 0x01D00472;
 inline constexpr CTkey CTadm_ctrCommandsCompleted = 0x01D00473;
 inline constexpr CTkey CTadm_ctrAdminCalls = 0x01D00474;
+inline constexpr CTkey CTadm_ctrGroupsCreated = 0x01D00475;
+inline constexpr CTkey CTadm_ctrCallsOffered = 0x01D00476;
 
 // Counter managers.
 inline constexpr CTkey CTadm_cmgrServer = 0x01D00480;
