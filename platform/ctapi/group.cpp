@@ -309,9 +309,9 @@ CTerror GroupParameters(const SimGroup& group, SimSet& answer, Put put) {
     if (answer.Empty()) return CTerr_LimitReached;
     for (std::size_t i = 0; i < kSimGroupParameters.size(); ++i) {
         if (!group.Holds(kSimGroupParameters[i].resource)) continue;
-        const SimParameterSpec& spec = kSimGroupParameters[i];
+        const SimParameterInfo& parameter = kSimGroupParameters[i];
         CTerror error = 0;
-        const CTerror failed = PutFailed(put(answer.Handle(), spec, group.parameters[i], &error), error);
+        const CTerror failed = PutFailed(put(answer.Handle(), parameter, group.parameters[i], &error), error);
         if (failed != 0) {
             answer.Reset();
             return failed;
@@ -320,13 +320,13 @@ CTerror GroupParameters(const SimGroup& group, SimSet& answer, Put put) {
     return 0;
 }
 
-CTstatus PutValue(CTkvs_ct set, const SimParameterSpec& spec, CTint32 value, CTerror* error) {
-    return CTkvs_PutInt(set, spec.key, value, error);
+CTstatus PutValue(CTkvs_ct set, const SimParameterInfo& parameter, CTint32 value, CTerror* error) {
+    return CTkvs_PutInt(set, parameter.key, value, error);
 }
 
-CTstatus PutRange(CTkvs_ct set, const SimParameterSpec& spec, CTint32, CTerror* error) {
-    const CTirange range{spec.lower, spec.upper};
-    return CTkvs_PutIRange(set, spec.key, &range, error);
+CTstatus PutRange(CTkvs_ct set, const SimParameterInfo& parameter, CTint32, CTerror* error) {
+    const CTirange range{parameter.lower, parameter.upper};
+    return CTkvs_PutIRange(set, parameter.key, &range, error);
 }
 
 // ---- Resource commands ------------------------------------------------------
@@ -454,15 +454,15 @@ CTstatus AdjustPlayer(CTgrp_ct group, CTkey adjustment, CTtranInfo* tran, CTmode
     if (!channel.Active() || channel.Command().command != Sim_cmdPlay) return RefuseCall(tran, Plyr_errNoPlay);
     const int index = SimParameterIndex(parameter);
     if (index < 0) return RefuseCall(tran, CTerr_NotSupported);
-    const SimParameterSpec& spec = kSimGroupParameters[static_cast<std::size_t>(index)];
+    const SimParameterInfo& info = kSimGroupParameters[static_cast<std::size_t>(index)];
     CTint32& value = found.group->parameters[static_cast<std::size_t>(index)];
     CTint32 adjusted = value;
     if (adjustment == Plyr_adjustUp) {
-        adjusted = std::min(value + 1, spec.upper);
+        adjusted = std::min(value + 1, info.upper);
     } else if (adjustment == Plyr_adjustDown) {
-        adjusted = std::max(value - 1, spec.lower);
+        adjusted = std::max(value - 1, info.lower);
     } else if (adjustment == Plyr_adjustNormal) {
-        adjusted = spec.initial;
+        adjusted = info.initial;
     } else {
         return RefuseCall(tran, CTerr_BadArgument);
     }
@@ -637,26 +637,38 @@ CTstatus CTgrp_PutGroupInfo(CTgrp_ct group, CTkvs_ct info, CTtranInfo* tran, CTm
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtPutGroupInfoDone, group, kGroupClass));
 }
 
-CTstatus CTgrp_GetParameters(CTgrp_ct group, const CTkey* keys, CTuint32 count, CTkvs_ct parameters, CTtranInfo* tran,
-                             CTmode mode) {
-    const ClientCallGuard call("CTgrp_GetParameters", group, List(keys, ClosedListLength(keys)), count, parameters,
-                               Out(tran), mode);
+namespace {
+
+// A query of the group's parameters (their values or their ranges): the keys
+// listed (a closed list or count keys), each put by the function given.
+template <typename Put>
+CTstatus QueryParameters(CTgrp_ct group, const CTkey* keys, CTuint32 count, bool closedList, CTkvs_ct result,
+                         CTtranInfo* tran, CTmode mode, Put put, CTkey doneEvent) {
     SimWorld& world = EnterServerModel();
     if (tran == nullptr) return CT_statusFail;
     const LocatedGroup found = LocateGroup(world, group);
     if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
     std::vector<CTkey> listed;
-    if (!QueryKeys(keys, count, true, listed)) return RefuseCall(tran, CTerr_BadArgument);
-    CTerror error = ResultSetError(parameters);
+    if (!QueryKeys(keys, count, closedList, listed)) return RefuseCall(tran, CTerr_BadArgument);
+    CTerror error = ResultSetError(result);
     if (error != 0) return RefuseCall(tran, error);
     if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
     if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
     SimSet answer;
-    error = GroupParameters(*found.group, answer, PutValue);
+    error = GroupParameters(*found.group, answer, put);
     if (error == 0) error = KeepListed(answer, listed);
-    if (error == 0) error = Deliver(parameters, answer);
+    if (error == 0) error = Deliver(result, answer);
     if (error != 0) return RefuseCall(tran, error);
-    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetParametersDone, group, kGroupClass));
+    return FinishCall(*found.owner, mode, *tran, CompletionOf(doneEvent, group, kGroupClass));
+}
+
+}  // namespace
+
+CTstatus CTgrp_GetParameters(CTgrp_ct group, const CTkey* keys, CTuint32 count, CTkvs_ct parameters, CTtranInfo* tran,
+                             CTmode mode) {
+    const ClientCallGuard call("CTgrp_GetParameters", group, List(keys, ClosedListLength(keys)), count, parameters,
+                               Out(tran), mode);
+    return QueryParameters(group, keys, count, true, parameters, tran, mode, PutValue, CTgrp_evtGetParametersDone);
 }
 
 CTstatus CTgrp_SetParameters(CTgrp_ct group, CTkvs_ct parameters, CTtranInfo* tran, CTmode mode) {
@@ -678,12 +690,12 @@ CTstatus CTgrp_SetParameters(CTgrp_ct group, CTkvs_ct parameters, CTtranInfo* tr
         if (index < 0 || !found.group->Holds(kSimGroupParameters[static_cast<std::size_t>(index)].resource)) {
             return RefuseCall(tran, CTerr_KeyNotFound);
         }
-        const SimParameterSpec& spec = kSimGroupParameters[static_cast<std::size_t>(index)];
+        const SimParameterInfo& parameter = kSimGroupParameters[static_cast<std::size_t>(index)];
         CTint32 value = 0;
         if (type != CTkvs_valtypInt || CTkvs_GetInt(parameters, key, &value, &error) != CT_statusOK) {
             return RefuseCall(tran, CTerr_WrongType);
         }
-        if (value < spec.lower || value > spec.upper) return RefuseCall(tran, CTerr_BadArgument);
+        if (value < parameter.lower || value > parameter.upper) return RefuseCall(tran, CTerr_BadArgument);
         values[static_cast<std::size_t>(index)] = value;
     }
     found.group->parameters = values;
@@ -723,8 +735,8 @@ CTstatus CTgrp_GetParameterNames(CTgrp_ct group, const CTkey* keys, CTuint32 cou
         return index >= 0 && found.group->Holds(kSimGroupParameters[static_cast<std::size_t>(index)].resource);
     };
     if (listed.empty()) {
-        for (const SimParameterSpec& spec : kSimGroupParameters) {
-            if (has(spec.key)) listed.push_back(spec.key);
+        for (const SimParameterInfo& parameter : kSimGroupParameters) {
+            if (has(parameter.key)) listed.push_back(parameter.key);
         }
     }
     for (const CTkey key : listed) {
@@ -738,22 +750,7 @@ CTstatus CTgrp_GetParameterNames(CTgrp_ct group, const CTkey* keys, CTuint32 cou
 CTstatus CTgrp_GetParameterRange(CTgrp_ct group, const CTkey* keys, CTuint32 count, CTkvs_ct ranges, CTtranInfo* tran,
                                  CTmode mode) {
     const ClientCallGuard call("CTgrp_GetParameterRange", group, List(keys, count), count, ranges, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    std::vector<CTkey> listed;
-    if (!QueryKeys(keys, count, false, listed)) return RefuseCall(tran, CTerr_BadArgument);
-    CTerror error = ResultSetError(ranges);
-    if (error != 0) return RefuseCall(tran, error);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    SimSet answer;
-    error = GroupParameters(*found.group, answer, PutRange);
-    if (error == 0) error = KeepListed(answer, listed);
-    if (error == 0) error = Deliver(ranges, answer);
-    if (error != 0) return RefuseCall(tran, error);
-    return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetParameterRangeDone, group, kGroupClass));
+    return QueryParameters(group, keys, count, false, ranges, tran, mode, PutRange, CTgrp_evtGetParameterRangeDone);
 }
 
 CTstatus CTgrp_Retrieve(CTgrp_ct group, CTkey cause, CTint32 timeoutMs, CTkvs_ct parameters, CTtranInfo* tran,

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <utility>
 
-const std::array<SimParameterSpec, kSimGroupParameterCount> kSimGroupParameters = {{
+const std::array<SimParameterInfo, kSimGroupParameterCount> kSimGroupParameters = {{
     {Plyr_keyVolume, Sim_resPlayer, 0, -10, 10},
     {Plyr_keySpeed, Sim_resPlayer, 0, -10, 10},
     {Rcdr_keyMaxTime, Sim_resRecorder, 60000, 0, 3600000},

@@ -59,7 +59,7 @@ inline constexpr std::size_t kSimMaxConfigurationLength = 1023;
 
 // A parameter of a resource: its key, the resource that has it, its value in
 // a new group, and its range.
-struct SimParameterSpec {
+struct SimParameterInfo {
     CTkey key;
     CTuint32 resource;
     CTint32 initial;
@@ -67,7 +67,7 @@ struct SimParameterSpec {
     CTint32 upper;
 };
 inline constexpr std::size_t kSimGroupParameterCount = 3;
-extern const std::array<SimParameterSpec, kSimGroupParameterCount> kSimGroupParameters;
+extern const std::array<SimParameterInfo, kSimGroupParameterCount> kSimGroupParameters;
 // The position of the parameter in kSimGroupParameters, or -1.
 int SimParameterIndex(CTkey key);
 
