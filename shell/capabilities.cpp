@@ -245,22 +245,6 @@ unsigned Fill(std::array<std::unique_ptr<W1T_Instruction>, M>& section, const st
     return static_cast<unsigned>(N);
 }
 
-bool Matches(const char* word, const char* name, std::size_t prefix, bool onlyLongNames) {
-    if (EqualsIgnoringCase(word, name)) return true;
-    const std::size_t length = std::strlen(name);
-    if (length <= prefix || (onlyLongNames && length <= kCommandPrefixLength)) return false;
-    return EqualsIgnoringCase(word, name + prefix);
-}
-
-template <typename Section>
-W1T_Instruction* Scan(const Section& section, const char* word, std::size_t prefix, bool onlyLongNames) {
-    for (const auto& entry : section) {
-        if (!entry) break;
-        if (Matches(word, entry->Name(), prefix, onlyLongNames)) return entry.get();
-    }
-    return nullptr;
-}
-
 template <typename Section>
 W1T_Instruction* At(const Section& section, std::size_t place) {
     return place < section.size() ? section[place].get() : nullptr;
@@ -320,14 +304,29 @@ W1T_Capabilities::~W1T_Capabilities() = default;
 unsigned W1T_Capabilities::Init(W1T_Shell* shell) {
     Fill(shellCommands, kShellCommandTable, shell);
     Fill(resourceCommands, kResourceCommandTable, shell);
-    return Fill(functions, kFunctionTable, shell);
+    const unsigned stored = Fill(functions, kFunctionTable, shell);
+    index.clear();
+    // In the scan order: where two entries answer to one word, the earlier wins.
+    AddToIndex(shellCommands, kCommandPrefixLength);
+    AddToIndex(resourceCommands, kCommandPrefixLength);
+    AddToIndex(functions, kFunctionPrefixLength);
+    return stored;
+}
+
+template <std::size_t N>
+void W1T_Capabilities::AddToIndex(const Section<N>& section, std::size_t prefix) {
+    for (const auto& entry : section) {
+        if (!entry) break;
+        const std::string name = ToLower(entry->Name());
+        index.emplace(name, entry.get());
+        if (name.size() > prefix) index.emplace(name.substr(prefix), entry.get());
+    }
 }
 
 W1T_Instruction* W1T_Capabilities::Find(const char* word) const {
-    if (word == nullptr || word[0] == '\0') return nullptr;
-    if (W1T_Instruction* found = Scan(shellCommands, word, kCommandPrefixLength, true)) return found;
-    if (W1T_Instruction* found = Scan(resourceCommands, word, kCommandPrefixLength, true)) return found;
-    return Scan(functions, word, kFunctionPrefixLength, false);
+    if (word == nullptr) return nullptr;
+    const auto found = index.find(FoldedName(word).View());
+    return found != index.end() ? found->second : nullptr;
 }
 
 int W1T_Capabilities::Help(W1T_Input* input, W1T_Output* output, const char* name) const {

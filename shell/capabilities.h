@@ -2,6 +2,7 @@
 // (resource) commands and the API-function commands, in registration order.
 #pragma once
 
+#include "io/text.h"
 #include "shell/instruction.h"
 
 #include <array>
@@ -42,7 +43,9 @@ public:
     // Returns the number of functions stored.
     unsigned Init(W1T_Shell* shell);
     // The instruction that the word names (full name ignoring case, or a
-    // shortened form), or none.
+    // shortened form), or none. The first instruction of the scan order
+    // (shell commands, resource commands, functions, each in registration
+    // order) whose name or shortened form the word is.
     W1T_Instruction* Find(const char* word) const;
     // Lists every instruction with its help text through the sink, pausing
     // page by page of the console window. Answers 0 when the tester stopped
@@ -73,7 +76,15 @@ private:
     template <std::size_t N>
     using Section = std::array<std::unique_ptr<W1T_Instruction>, N>;
 
+    // Enters the section's names and shortened forms into the index; a
+    // name longer than the prefix is also found without it.
+    template <std::size_t N>
+    void AddToIndex(const Section<N>& section, std::size_t prefix);
+
     Section<kMaxShellCommands> shellCommands;
     Section<kMaxResourceCommands> resourceCommands;
     Section<kMaxFunctions> functions;
+    // Every name and shortened form, lower-cased, to the instruction that
+    // the scan order finds first for it.
+    TextMap<W1T_Instruction*> index;
 };

@@ -30,11 +30,12 @@ const char* SkipToken(const char* p) {
     return p;
 }
 
-// The token that starts at p (not at the line's end). A quoted token keeps
-// its quotes, gets its closing one even when the line ended first, and has
-// its escapes resolved; a backslash at the very end is dropped.
-std::string CopyToken(const char* p) {
-    std::string token;
+// Copies the token that starts at p (not at the line's end) into the text
+// and moves past it, as SkipToken does. A quoted token keeps its quotes,
+// gets its closing one even when the line ended first, and has its escapes
+// resolved; a backslash at the very end is dropped.
+const char* TakeToken(const char* p, std::string& token) {
+    token.clear();
     if (*p == kQuote) {
         token += kQuote;
         for (++p; *p != '\0' && *p != kQuote; ++p) {
@@ -45,11 +46,12 @@ std::string CopyToken(const char* p) {
             token += *p;
         }
         token += kQuote;
-        return token;
+        return *p == kQuote ? p + 1 : nullptr;
     }
     const char* end = p;
     while (*end != '\0' && !isspaceable(*end) && *end != kQuote) ++end;
-    return std::string(p, end);
+    token.append(p, static_cast<std::size_t>(end - p));
+    return end;
 }
 
 bool ValidIndex(long index) { return index >= 0 && index < static_cast<long>(W1T_Instruction::kMaxTokens); }
@@ -96,7 +98,9 @@ std::optional<std::string> W1T_Instruction::ParseLine(const char* line, short in
     }
     p = SkipSeparators(p);
     if (*p == '\0') return std::nullopt;
-    return CopyToken(p);
+    std::string token;
+    TakeToken(p, token);
+    return token;
 }
 
 void W1T_Instruction::ReduceAnswer(std::string& answer) {
@@ -107,10 +111,18 @@ void W1T_Instruction::ReduceAnswer(std::string& answer) {
 
 int W1T_Instruction::TokensIn(const char* line) {
     tokens[0] = std::string(Name());
+    // One walk over the line, token by token, by the rules of ParseLine: the
+    // token at each index is the one ParseLine gives for that index.
     int highest = 0;
+    const char* p = line != nullptr ? SkipToken(SkipSeparators(line)) : nullptr;  // past the command word
     for (std::size_t index = 1; index < kMaxTokens; ++index) {
-        tokens[index] = ParseLine(line, static_cast<short>(index));
-        if (tokens[index]) highest = static_cast<int>(index);
+        if (p != nullptr) p = SkipSeparators(p);
+        if (p == nullptr || *p == '\0') {
+            tokens[index].reset();
+            continue;
+        }
+        p = TakeToken(p, tokens[index].emplace());
+        highest = static_cast<int>(index);
     }
     tokensPending = 1;
     return highest;
@@ -178,7 +190,9 @@ int W1T_Instruction::WasCanExecuteCalled() {
 
 int W1T_Instruction::TokensOut(char open, char separator, char close) {
     if (tokensPending == 0 || argumentState == -1) return 0;
-    std::string text = tokens[0] ? *tokens[0] : std::string();
+    std::string& text = echo;
+    text.clear();
+    if (tokens[0]) text += *tokens[0];
     text += open;
     std::size_t index = 1;
     for (; index < kMaxTokens && tokens[index]; ++index) {

@@ -91,6 +91,8 @@ private:
     int argumentState = 1;
     W1T_Shell* shell;
     std::array<std::optional<std::string>, kMaxTokens> tokens;
+    // The text of the last echo, kept so that its room serves the next one.
+    std::string echo;
 };
 
 // The base of the built-in shell and simulator commands.

@@ -6,6 +6,7 @@
 #include "shell/end_result.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class W1T_Input;
@@ -45,8 +46,8 @@ private:
     static void RemoveComments(char* line);
     // The first word of the line: letters and underscores after leading white
     // space. None for no line.
-    static std::unique_ptr<std::string> FirstWord(const char* line);
-    W1T_EndResult_e IsItTimeToStop(const std::string* word) const;
+    static std::optional<std::string> FirstWord(const char* line);
+    W1T_EndResult_e IsItTimeToStop(const std::optional<std::string>& word) const;
     void ReportUnknownCommand(const char* line) const;
 
     W1T_Input* input;

@@ -48,10 +48,8 @@ W1T_VariablesTable::~W1T_VariablesTable() = default;
 
 W1T_Variable* W1T_VariablesTable::GetVariable(const char* name) const {
     if (name == nullptr) return nullptr;
-    for (const auto& slot : slots) {
-        if (slot && EqualsIgnoringCase(slot->GetName(), name)) return slot.get();
-    }
-    return nullptr;
+    const auto found = byName.find(FoldedName(name).View());
+    return found != byName.end() ? slots[found->second].get() : nullptr;
 }
 
 W1T_Variable* W1T_VariablesTable::NewVariable(const char* name, CTuint32 type) {
@@ -60,9 +58,11 @@ W1T_Variable* W1T_VariablesTable::NewVariable(const char* name, CTuint32 type) {
         existing->SetType(type);
         return existing;
     }
-    for (auto& slot : slots) {
+    for (std::size_t place = 0; place < kSlots; ++place) {
+        auto& slot = slots[place];
         if (!slot) {
             slot = std::make_unique<W1T_Variable>(name, type);
+            byName.emplace(ToLower(name), place);
             return slot.get();
         }
     }
@@ -71,12 +71,10 @@ W1T_Variable* W1T_VariablesTable::NewVariable(const char* name, CTuint32 type) {
 
 void W1T_VariablesTable::RemoveVariable(const char* name) {
     if (name == nullptr) return;
-    for (auto& slot : slots) {
-        if (slot && EqualsIgnoringCase(slot->GetName(), name)) {
-            slot.reset();
-            return;
-        }
-    }
+    const auto found = byName.find(FoldedName(name).View());
+    if (found == byName.end()) return;
+    slots[found->second].reset();
+    byName.erase(found);
 }
 
 W1T_Variable* W1T_VariablesTable::NextVariable(const W1T_Variable* previous) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ct_types.h"
+#include "io/text.h"
 
 #include <array>
 #include <cstddef>
@@ -66,4 +67,6 @@ public:
 
 private:
     std::array<std::unique_ptr<W1T_Variable>, kSlots> slots;
+    // The slot of every variable, by its name lower-cased.
+    TextMap<std::size_t> byName;
 };

@@ -37,8 +37,14 @@ W1T_EndResult_e W1T_CTfunction::Execute(char* line, Exec_e mode) {
     }
     TokensOut('(', ',', ')');
     WipeTokens();
-    if (auto* on = dynamic_cast<W1T_OnCmd*>(Shell()->CapabilitiesFind("On"))) return on->Action(status);
+    if (W1T_OnCmd* on = OnCommand()) return on->Action(status);
     return W1T_Continue;
+}
+
+W1T_OnCmd* W1T_CTfunction::OnCommand() {
+    // The shell's registry is filled once, before any command runs.
+    if (onCommand == nullptr) onCommand = dynamic_cast<W1T_OnCmd*>(Shell()->CapabilitiesFind("On"));
+    return onCommand;
 }
 
 int W1T_CTfunction::TokensOut(char /*open*/, char /*separator*/, char /*close*/) {
@@ -123,7 +129,8 @@ int W1T_CTfunction::GetConst(long position, CTuint32 type, void*& pointer) {
     }
     const char* token = GetToken(position);
     if (token == nullptr || position < 0 || position > kMaxPosition) return 0;
-    ConstantSlot& slot = constants[static_cast<std::size_t>(position)];
+    if (!constants) constants = std::make_unique<ConstantSlots>();
+    ConstantSlot& slot = (*constants)[static_cast<std::size_t>(position)];
     pointer = slot.value;
     if (type != CTkvs_valtypString) return Str2Var(token, type, slot.value);
 

@@ -20,7 +20,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
+class W1T_OnCmd;
 class W1T_Variable;
 
 // A text fixed at compile time, so that a command's name and help text can be
@@ -146,6 +148,8 @@ protected:
 
 private:
     enum class BindKind { In, InOut, Out };
+    // The On command of this function's shell, which judges every status.
+    W1T_OnCmd* OnCommand();
     void* Bind(BindKind kind, long position, CTuint32 type, const char* prompt);
 
     template <typename T>
@@ -159,7 +163,11 @@ private:
         alignas(8) unsigned char value[kConstantSlotSize];
         char text[kMaxStringConstant + 1];
     };
-    std::array<ConstantSlot, kMaxTokens> constants{};
+    using ConstantSlots = std::array<ConstantSlot, kMaxTokens>;
+    // Made, zero-filled, when the first constant is bound, and kept: the
+    // slots take 12 KiB, and most of a shell's 130 functions never run.
+    std::unique_ptr<ConstantSlots> constants;
+    W1T_OnCmd* onCommand = nullptr;  // found on first use
 };
 
 // An API command's name and help text; the class adds only its body.

@@ -18,13 +18,14 @@
 #include "ct_errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -49,6 +50,8 @@ constexpr VX_Status kCannotRead{0, VXsym_errCannotReadTable, 0};
 constexpr VX_Status kDuplicateName{0, VXsym_errDuplicateName, 0};
 
 enum class Kind { Symbol, Uint, Int, String };
+constexpr std::size_t kKindCount = 4;
+static_assert(static_cast<std::size_t>(Kind::String) + 1 == kKindCount, "one name index per kind");
 
 struct KindWord {
     std::string_view word;
@@ -211,12 +214,6 @@ LineResult ParseLine(std::string_view line, Entry& entry) {
     return valueRead && cursor.AtEnd() ? LineResult::Entry : LineResult::Malformed;
 }
 
-// Order of the name index: by kind, then by name.
-bool NameBefore(const Entry& entry, Kind kind, std::string_view name) {
-    if (entry.kind != kind) return entry.kind < kind;
-    return std::string_view(entry.name) < name;
-}
-
 }  // namespace
 
 struct SymbolTable::Impl {
@@ -224,34 +221,32 @@ struct SymbolTable::Impl {
     // handed out in place when entries are added.
     std::deque<Entry> entries;
     bool sorted = false;
-    std::vector<std::size_t> byName;   // after Sort: every entry, by kind and name
     std::vector<std::size_t> byValue;  // after Sort: symbol entries, by value, then file order
+    // Every entry by its name, one index per kind (a name is used once per
+    // kind); the views are of the names in the deque, which stay in place.
+    std::array<std::unordered_map<std::string_view, const Entry*>, kKindCount> byName;
 
     void Clear() {
         entries.clear();
-        byName.clear();
+        for (auto& names : byName) names.clear();
         byValue.clear();
         sorted = false;
     }
 
-    std::vector<std::size_t>::const_iterator NamePosition(Kind kind, std::string_view name) const {
-        return std::lower_bound(byName.begin(), byName.end(), name,
-                                [this, kind](std::size_t index, std::string_view key) {
-                                    return NameBefore(entries[index], kind, key);
-                                });
+    // Appends an entry to the file order and the name index.
+    const Entry& Push(Entry entry) {
+        const Entry& pushed = entries.emplace_back(std::move(entry));
+        byName[static_cast<std::size_t>(pushed.kind)].emplace(pushed.name, &pushed);
+        return pushed;
     }
 
     const Entry* FindName(Kind kind, std::string_view name) const {
-        if (sorted) {
-            const auto position = NamePosition(kind, name);
-            if (position == byName.end()) return nullptr;
-            const Entry& entry = entries[*position];
-            return entry.kind == kind && entry.name == name ? &entry : nullptr;
-        }
-        for (const Entry& entry : entries) {
-            if (entry.kind == kind && entry.name == name) return &entry;
-        }
-        return nullptr;
+        // Every name held begins with a letter or an underscore: a number, an
+        // "@" symbol or a quoted text is no name, and needs no look-up.
+        if (name.empty() || !(IsLetter(name.front()) || name.front() == '_')) return nullptr;
+        const auto& names = byName[static_cast<std::size_t>(kind)];
+        const auto found = names.find(name);
+        return found != names.end() ? found->second : nullptr;
     }
 
     const Entry* FindSymbol(CTkey value) const {
@@ -270,27 +265,20 @@ struct SymbolTable::Impl {
     }
 
     void BuildIndexes() {
-        byName.clear();
         byValue.clear();
         for (std::size_t index = 0; index < entries.size(); ++index) {
-            byName.push_back(index);
             if (entries[index].kind == Kind::Symbol) byValue.push_back(index);
         }
-        std::sort(byName.begin(), byName.end(), [this](std::size_t a, std::size_t b) {
-            return NameBefore(entries[a], entries[b].kind, entries[b].name);
-        });
         std::stable_sort(byValue.begin(), byValue.end(), [this](std::size_t a, std::size_t b) {
             return entries[a].unsignedValue < entries[b].unsignedValue;
         });
         sorted = true;
     }
 
-    // Appends an entry, keeping the name index in order once the table is sorted.
+    // Appends an entry, keeping the value index in order once the table is sorted.
     void Add(Entry entry) {
-        entries.push_back(std::move(entry));
+        const Entry& added = Push(std::move(entry));
         if (!sorted) return;
-        const Entry& added = entries.back();
-        byName.insert(NamePosition(added.kind, added.name), entries.size() - 1);
         if (added.kind == Kind::Symbol) {
             // Last in file order: after every symbol of the same value.
             const auto position = std::upper_bound(
@@ -323,7 +311,6 @@ VX_Status SymbolTable::Load(const char* path) {
 
 VX_Status SymbolTable::Parse(const std::string& text) {
     impl->Clear();
-    std::set<std::pair<Kind, std::string>> seen;
     std::size_t lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -337,12 +324,12 @@ VX_Status SymbolTable::Parse(const std::string& text) {
         Entry entry;
         const LineResult result = ParseLine(line, entry);
         if (result == LineResult::Empty) continue;
-        if (result == LineResult::Malformed || !seen.emplace(entry.kind, entry.name).second) {
+        if (result == LineResult::Malformed || impl->FindName(entry.kind, entry.name) != nullptr) {
             impl->Clear();
             const auto reported = static_cast<CTint32>(std::min(lineNumber, kMaxReportedLine));
             return VX_Status{0, VXsym_errBadTableFile, reported};
         }
-        impl->entries.push_back(std::move(entry));
+        impl->Push(std::move(entry));
     }
     return kSuccess;
 }

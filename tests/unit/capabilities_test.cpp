@@ -381,6 +381,98 @@ TEST_F(CapabilitiesTest, ShortenedForms) {
     EXPECT_STREQ(shell->CapabilitiesFind("y")->Name(), "Delay");
 }
 
+// Find as a scan over the sections, the rule as it reads: shell commands,
+// then resource commands, then functions, each in registration order; an
+// entry answers to its name ignoring case and to its shortened form (a
+// command longer than four characters without its first four, a function
+// longer than two without its first two). The first entry that answers wins.
+W1T_Instruction* FindByScan(const W1T_Capabilities& registry, const char* word) {
+    if (word == nullptr || word[0] == '\0') return nullptr;
+    struct SectionRule {
+        W1T_Instruction* (W1T_Capabilities::*at)(std::size_t) const;
+        std::size_t prefix;
+        std::size_t shortest;
+    };
+    const SectionRule rules[] = {
+        {&W1T_Capabilities::ShellCommand, 4, 4},
+        {&W1T_Capabilities::ResourceCommand, 4, 4},
+        {&W1T_Capabilities::Function, 2, 2},
+    };
+    for (const SectionRule& rule : rules) {
+        for (std::size_t place = 0; W1T_Instruction* entry = (registry.*rule.at)(place); ++place) {
+            const char* name = entry->Name();
+            if (EqualsIgnoringCase(word, name)) return entry;
+            if (std::strlen(name) > rule.shortest && EqualsIgnoringCase(word, name + rule.prefix)) return entry;
+        }
+    }
+    return nullptr;
+}
+
+// Every case variant of the word that the comparison tries: as given, lower
+// case, upper case, and with the case of every other letter swapped.
+std::vector<std::string> CaseVariants(const std::string& word) {
+    std::string upper = word;
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    std::string alternating = word;
+    for (std::size_t i = 0; i < alternating.size(); i += 2) {
+        char& c = alternating[i];
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+    }
+    return {word, ToLower(word), upper, alternating};
+}
+
+TEST_F(CapabilitiesTest, FindAnswersWhatTheScanAnswersForEveryNameAndPartOfOne) {
+    // Every name, every leading and trailing part of it (the shortened forms
+    // among them), the name with a letter added, in every case variant.
+    std::set<std::string> words = {"", "%k", "@1", "_", "quit", "Quitting", "ct", "CT", "StopShell"};
+    std::size_t names = 0;
+    auto addParts = [&](W1T_Instruction* (W1T_Capabilities::*at)(std::size_t) const) {
+        for (std::size_t place = 0; W1T_Instruction* entry = (registry.*at)(place); ++place) {
+            const std::string name = entry->Name();
+            ++names;
+            for (std::size_t length = 0; length <= name.size(); ++length) {
+                for (const std::string& variant : CaseVariants(name.substr(0, length))) words.insert(variant);
+                for (const std::string& variant : CaseVariants(name.substr(length))) words.insert(variant);
+            }
+            words.insert(name + "s");
+            words.insert("x" + name);
+        }
+    };
+    addParts(&W1T_Capabilities::ShellCommand);
+    addParts(&W1T_Capabilities::ResourceCommand);
+    addParts(&W1T_Capabilities::Function);
+    ASSERT_EQ(names, W1T_Capabilities::kShellCommandCount + W1T_Capabilities::kResourceCommandCount +
+                         W1T_Capabilities::kFunctionCount);
+
+    std::size_t found = 0;
+    for (const std::string& word : words) {
+        W1T_Instruction* expected = FindByScan(registry, word.c_str());
+        EXPECT_EQ(registry.Find(word.c_str()), expected) << "'" << word << "'";
+        if (expected != nullptr) ++found;
+    }
+    // The comparison covers words that name something and words that do not.
+    EXPECT_GT(found, names);
+    EXPECT_GT(words.size() - found, names);
+}
+
+TEST_F(CapabilitiesTest, LongWordsFindNothing) {
+    // Around the length up to which a word is folded without a string, and a
+    // whole line's length; a name with a long tail is no name either.
+    for (const std::size_t length : {63, 64, 65, 128, 4095}) {
+        const std::string word(length, 'a');
+        EXPECT_EQ(registry.Find(word.c_str()), nullptr) << length;
+        const std::string tail = "CTkvs_PutInt" + word;
+        EXPECT_EQ(registry.Find(tail.c_str()), nullptr) << length;
+        EXPECT_EQ(FindByScan(registry, tail.c_str()), nullptr) << length;
+    }
+}
+
+TEST(CapabilitiesIndex, AnEmptyRegistryFindsNothing) {
+    const W1T_Capabilities registry;
+    EXPECT_EQ(registry.Find("Run"), nullptr);
+    EXPECT_EQ(registry.Find(""), nullptr);
+}
+
 TEST(HelpLines, CommandsArePaddedToTheHelpColumn) {
     const std::vector<std::pair<Registered, std::string>> cases = {
         {{"Run", "filename             - Execute a script from file."},

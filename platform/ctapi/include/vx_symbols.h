@@ -36,7 +36,8 @@ public:
 
     // Refused when an unsigned constant of that name exists already.
     VX_Status AddUint(const char* name, CTuint32 value);
-    // Orders the entries for binary search; lookups before Sort scan linearly.
+    // Orders the symbol entries by value for SymbolToName, which scans
+    // linearly before; names are looked up by hash from the start.
     VX_Status Sort();
     // The number of entries of every kind.
     std::size_t Count() const;
