@@ -6,7 +6,12 @@
 #include "io/log.h"
 #include "io/text.h"
 
+#include "platform/host/host.h"
+
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <set>
 
 LoggingModeType_e W1T_Output::loggingMode = LoggingOn;
 
@@ -19,7 +24,88 @@ bool ContainsIgnoringCase(const std::string& text, const char* word) {
     return ToLower(text).find(word) != std::string::npos;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using ScriptFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// One warning per file name for the whole run: a script run a thousand
+// times in a loop warns once about its log.
+void WarnOnce(const char* what, const std::string& name, int reason) {
+    static std::set<std::string> warned;
+    if (!warned.insert(name).second) return;
+    const std::string text =
+        std::string("kalder: cannot ") + what + " log file '" + name + "': " + std::strerror(reason) + "\n";
+    HostWriteStderr(text.c_str());
+}
+
 }  // namespace
+
+// ---- W1T_LogFile ----
+
+W1T_LogFile* W1T_LogFile::firstOpen = nullptr;
+
+void W1T_LogFile::Open(const std::string& fileName, const char* mode) {
+    Close();
+    name = fileName;
+    file = std::fopen(fileName.c_str(), mode);
+    if (file == nullptr) {
+        WarnOnce("open", name, errno);
+        return;
+    }
+    next = firstOpen;
+    if (next != nullptr) next->previous = this;
+    firstOpen = this;
+}
+
+void W1T_LogFile::Refuse(const std::string& fileName, int reason) {
+    Close();
+    name = fileName;
+    WarnOnce("open", name, reason);
+}
+
+void W1T_LogFile::Write(const char* text) {
+    if (file != nullptr && std::fputs(text, file) == EOF) Fail("write", errno);
+}
+
+void W1T_LogFile::Flush() {
+    if (file != nullptr && std::fflush(file) == EOF) Fail("write", errno);
+}
+
+void W1T_LogFile::Close() {
+    if (file == nullptr) return;
+    Unlist();
+    // What was still buffered is written now: a full device tells it here.
+    const int closed = std::fclose(file);
+    const int reason = errno;
+    file = nullptr;
+    if (closed == EOF) WarnOnce("write", name, reason);
+}
+
+void W1T_LogFile::FlushAll() {
+    for (W1T_LogFile* log = firstOpen; log != nullptr;) {
+        W1T_LogFile* const following = log->next;  // a failed flush unlists the log
+        log->Flush();
+        log = following;
+    }
+}
+
+void W1T_LogFile::Fail(const char* what, int reason) {
+    WarnOnce(what, name, reason);
+    Unlist();
+    std::fclose(file);  // already told: a second failure here says nothing new
+    file = nullptr;
+}
+
+void W1T_LogFile::Unlist() {
+    if (previous != nullptr) previous->next = next;
+    if (next != nullptr) next->previous = previous;
+    if (firstOpen == this) firstOpen = next;
+    previous = nullptr;
+    next = nullptr;
+}
+
+// ---- W1T_Output ----
 
 std::string LogFileName(const char* baseName, const char* extension) {
     const std::size_t room = kFileNameSize - 1 - std::strlen(extension);
@@ -34,22 +120,27 @@ W1T_Output::~W1T_Output() { CloseLogFiles(); }
 void W1T_Output::OpenLogFiles(const char* baseName, bool newRunMark) {
     CloseLogFiles();
     // A name that does not fit leaves its log closed.
-    const std::string errorName = LogFileName(baseName, ".err");
-    const std::string standardName = LogFileName(baseName, ".log");
-    if (!errorName.empty()) errorLog.reset(std::fopen(errorName.c_str(), "a"));
-    if (!standardName.empty()) standardLog.reset(std::fopen(standardName.c_str(), "w"));
+    const auto open = [baseName](W1T_LogFile& log, const char* extension, const char* mode) {
+        const std::string name = LogFileName(baseName, extension);
+        if (name.empty()) {
+            log.Refuse(std::string(baseName) + extension, ENAMETOOLONG);
+        } else {
+            log.Open(name, mode);
+        }
+    };
+    open(errorLog, ".err", "a");
+    open(standardLog, ".log", "w");
     if (newRunMark) WriteErrorLog(kNewRunMark);
 }
 
 void W1T_Output::CloseLogFiles() {
-    standardLog.reset();
-    errorLog.reset();
+    standardLog.Close();
+    errorLog.Close();
 }
 
 void W1T_Output::WriteErrorLog(const std::string& text) {
-    if (!errorLog) return;
-    std::fputs(text.c_str(), errorLog.get());
-    std::fputc('\n', errorLog.get());
+    errorLog.Write(text.c_str());
+    errorLog.Write("\n");
 }
 
 int W1T_Output::InitLogFiles(const char* baseName) {
@@ -111,10 +202,10 @@ long W1T_Output::HelpPause() {
 }
 
 unsigned W1T_Output::StandardLog(const char* text, long newline) {
-    if (text == nullptr || !standardLog) return 0;
+    if (text == nullptr || !standardLog.IsOpen()) return 0;
     if (StandardLoggingIsOn() == 0) return 1;
-    std::fputs(text, standardLog.get());
-    if (newline != 0) std::fputc('\n', standardLog.get());
+    standardLog.Write(text);
+    if (newline != 0) standardLog.Write("\n");
     return 1;
 }
 
@@ -139,7 +230,7 @@ int W1T_Output::WriteScript(const char* fileName) {
     const std::string name = std::strchr(fileName, '.') == nullptr ? LogFileName(fileName, ".sim")
                                                                     : LogFileName(fileName, "");
     if (name.empty()) return 1;
-    LogFile script(std::fopen(name.c_str(), "w"));
+    ScriptFile script(std::fopen(name.c_str(), "w"));
     if (!script) return 1;
     std::size_t written = history.size();
     // The Write command's own echo, standing last, is left out.

@@ -4,8 +4,49 @@
 
 #include <cstdio>
 #include <deque>
-#include <memory>
 #include <string>
+
+// A log file, written through a buffer. Every open log is flushed before
+// the console waits for input (FlushLogFiles), so that a tester who reads it
+// then sees every line, and closed at the end of its sink. When the file
+// cannot be opened, or a write, flush or close of it fails, one warning goes
+// to standard error, naming the file and the reason, once per file name; the
+// log then stays closed and the console goes on as before.
+class W1T_LogFile {
+public:
+    W1T_LogFile() = default;
+    ~W1T_LogFile() { Close(); }
+    W1T_LogFile(const W1T_LogFile&) = delete;
+    W1T_LogFile& operator=(const W1T_LogFile&) = delete;
+
+    // Opens the file in the fopen mode, closing the one open before.
+    void Open(const std::string& fileName, const char* mode);
+    // A log that cannot be opened for the reason (an errno value).
+    void Refuse(const std::string& fileName, int reason);
+    void Write(const char* text);
+    void Flush();
+    void Close();
+    bool IsOpen() const { return file != nullptr; }
+
+    // Flushes every open log file.
+    static void FlushAll();
+
+private:
+    // Tells the failure once and leaves the file closed.
+    void Fail(const char* what, int reason);
+    void Unlist();
+
+    std::FILE* file = nullptr;
+    std::string name;
+    // The open logs, for FlushAll: an intrusive list, kept without any
+    // allocation of its own.
+    W1T_LogFile* previous = nullptr;
+    W1T_LogFile* next = nullptr;
+    static W1T_LogFile* firstOpen;
+};
+
+// Flushes every open log file: called before each console read that waits.
+inline void FlushLogFiles() { W1T_LogFile::FlushAll(); }
 
 enum LoggingModeType_e {
     LoggingOn = 0,
@@ -61,13 +102,8 @@ protected:
     void CloseLogFiles();
     void WriteErrorLog(const std::string& text);
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    using LogFile = std::unique_ptr<std::FILE, FileCloser>;
-
-    LogFile standardLog;
-    LogFile errorLog;
+    W1T_LogFile standardLog;
+    W1T_LogFile errorLog;
     int standardLoggingLockCount = 0;
     int historyLoggingLockCount = 0;
     // Oldest entry first. A deque keeps the texts in place as it grows, so a

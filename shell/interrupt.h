@@ -3,6 +3,8 @@
 // instruction. Only atomic exchanges touch it.
 #pragma once
 
+#include "platform/host/host.h"
+
 #include <atomic>
 
 extern std::atomic<int> exceptionReceived;
@@ -12,3 +14,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "the interrupt flag is set 
 inline void RaiseInterrupt() { exceptionReceived.exchange(1); }
 // Clears the flag; answers whether it was raised.
 inline int ClearInterrupt() { return exceptionReceived.exchange(0); }
+
+// Whether a terminate signal (SIGTERM, SIGHUP) asked the program to end: every
+// shell then ends after its current instruction, every wait ends early, and
+// the program closes its logs and ends by that signal.
+inline bool TerminateRequested() { return HostTerminateSignal() != 0; }

@@ -41,10 +41,14 @@ W1T_EndResult_e W1T_Shell::Run(Exec_e mode) {
     long nestingCount = 1;
     W1T_EndResult_e result = W1T_Continue;
     do {
+        // A terminate request ends every shell before it reads another line:
+        // a nested one as an interrupt does (ending loops and scripts above
+        // it too), the top-level one as Quit does.
+        if (TerminateRequested()) return runningAsScript == 1 ? W1T_Interrupted : W1T_Stop;
         char* line = input->GetLine(1);
         RemoveComments(line);
-        const std::unique_ptr<std::string> word = FirstWord(line);
-        result = IsItTimeToStop(word.get());
+        const std::optional<std::string> word = FirstWord(line);
+        result = IsItTimeToStop(word);
         if (result == W1T_Stop) break;
 
         if (W1T_Instruction* instruction = capabilities->Find(word->c_str())) {
@@ -63,8 +67,8 @@ W1T_EndResult_e W1T_Shell::Run(Exec_e mode) {
 
 W1T_EndResult_e W1T_Shell::ExecuteSingleCommand(char* line, Exec_e mode) {
     RemoveComments(line);
-    const std::unique_ptr<std::string> word = FirstWord(line);
-    if (IsItTimeToStop(word.get()) == W1T_Stop) {
+    const std::optional<std::string> word = FirstWord(line);
+    if (IsItTimeToStop(word) == W1T_Stop) {
         if (line != nullptr) output->StandardLogAndHistoryLog(line);
         return W1T_Stop;
     }
@@ -96,16 +100,16 @@ void W1T_Shell::RemoveComments(char* line) {
     if (char* comment = std::strstr(line, "//")) *comment = '\0';
 }
 
-std::unique_ptr<std::string> W1T_Shell::FirstWord(const char* line) {
-    if (line == nullptr) return nullptr;
+std::optional<std::string> W1T_Shell::FirstWord(const char* line) {
+    if (line == nullptr) return std::nullopt;
     while (*line != '\0' && std::isspace(static_cast<unsigned char>(*line))) ++line;
     const char* end = line;
-    while (*end != '\0' && (std::isalpha(static_cast<unsigned char>(*end)) || *end == '_')) ++end;
-    return std::make_unique<std::string>(line, end);
+    while (*end != '\0' && (IsAsciiLetter(*end) || *end == '_')) ++end;
+    return std::string(line, end);
 }
 
-W1T_EndResult_e W1T_Shell::IsItTimeToStop(const std::string* word) const {
-    if (word == nullptr) return W1T_Stop;
+W1T_EndResult_e W1T_Shell::IsItTimeToStop(const std::optional<std::string>& word) const {
+    if (!word) return W1T_Stop;
     return StartsWithIgnoringCase(word->c_str(), stopWord) ? W1T_Stop : W1T_Continue;
 }
 

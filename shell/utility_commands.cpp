@@ -5,6 +5,8 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
+#include "shell/interrupt.h"
+#include "shell/junit_report.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
 #include "values/conversions.h"
@@ -124,6 +126,7 @@ W1T_EndResult_e W1T_CheckCmd::ExecuteCommand() {
     if (CanExecute() == 1 && CheckIt(GetToken(1), GetToken(2), GetToken(3)) == 0) {
         // A test that could not be made counts as failed too.
         LogError("Check - Test Failed");
+        JUnitReportDetail(std::string("Check - Test Failed: ") + GetToken(1) + ' ' + GetToken(2) + ' ' + GetToken(3));
         const char* action = GetToken(4);
         if (action != nullptr && StartsWithIgnoringCase(action, "quit")) return W1T_Quit;
     }
@@ -336,11 +339,30 @@ std::uint32_t W1T_DelayCmd::Milliseconds(const char* text) {
     return static_cast<std::uint32_t>(count);
 }
 
+namespace {
+
+// A Delay sleeps in slices of at most this long, and looks between them
+// whether an interrupt or a terminate signal ended it early.
+constexpr std::uint32_t kDelaySliceMs = 50;
+
+// Sleeps the milliseconds unless an interrupt (Ctrl-C) or a terminate signal
+// arrives first. The time gone is a tick difference, right across a wrap of
+// the 32-bit count; as a count of whole milliseconds it may run up to one
+// ahead of the real time, so only a difference past the delay ends it.
+void SleepUnlessEnded(std::uint32_t milliseconds) {
+    if (milliseconds == 0) return;
+    const std::uint32_t start = HostTickCount();
+    while (exceptionReceived.load() == 0 && !TerminateRequested()) {
+        const std::uint32_t gone = HostTickCount() - start;
+        if (gone > milliseconds) return;
+        HostSleep(std::min(milliseconds - gone + 1, kDelaySliceMs));
+    }
+}
+
+}  // namespace
+
 W1T_EndResult_e W1T_DelayCmd::ExecuteCommand() {
     RequireToken(1, "Number of Milliseconds?");
-    if (CanExecute() == 1) {
-        const std::uint32_t milliseconds = Milliseconds(GetToken(1));
-        if (milliseconds > 0) HostSleep(milliseconds);
-    }
+    if (CanExecute() == 1) SleepUnlessEnded(Milliseconds(GetToken(1)));
     return W1T_Continue;
 }

@@ -5,6 +5,7 @@
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "shell/flow_commands.h"
+#include "shell/interrupt.h"
 #include "shell/variables.h"
 #include "sim_protocol.h"
 #include "simulator/simtarn.h"
@@ -92,7 +93,8 @@ W1T_EndResult_e WaitForState(W1T_Output* output, const char* channel, const char
     std::uint32_t remaining = timeout;
     std::uint32_t mark = waitClock->tickCount();
     bool matched = false;
-    while (remaining > 0 && !matched) {
+    // A terminate signal ends the wait at once; the shell then unwinds.
+    while (remaining > 0 && !matched && !TerminateRequested()) {
         // A failed request leaves the record as it was; the test still looks at it.
         if (GetState(channel, &state) != 1) ShowSimLine(output, kWaitFailed);
         matched = matches(state);
@@ -102,7 +104,7 @@ W1T_EndResult_e WaitForState(W1T_Output* output, const char* channel, const char
         remaining -= std::min(elapsed, remaining);
         mark = now;
     }
-    if (matched) return W1T_Continue;
+    if (matched || TerminateRequested()) return W1T_Continue;
     ShowSimLine(output, "Timed out.");
     return onTimeout;
 }

@@ -5,6 +5,7 @@ A case is a folder:
   args      optional: the command-line arguments, one per line
   stdin     optional: the typed input (standard input is empty without it)
   stdout    the expected standard output; {kalder} stands for the program's path
+  stderr    optional: the expected standard error (without it, it is not compared)
   rc        optional: the expected exit code (0 without it)
   runs      optional: how many times the program is run in the same folder (1)
   env       optional: KEY=VALUE lines added to the environment; {tmp} is the folder
@@ -14,18 +15,30 @@ A case is a folder:
   registry/ optional: copied into the registry root first
   expect/   optional: files that must be in the working folder afterwards, byte for byte
   notable   optional: when present, no symbol table is put in the working folder
+  links     optional: "NAME TARGET" lines, symbolic links made in the working
+            folder first (a log on /dev/full, a log inside a regular file)
+  nostdin   optional: when present, the program starts with standard input closed
+  seconds   optional: each run must end within this many seconds (a read or
+            wait that spins fails it); not checked under a wrapper
 
 Each case runs in a fresh temporary folder holding the shipped symbol table,
 with KALDER_REGISTRY_ROOT naming an empty folder of its own.
+
+When KALDER_TEST_WRAPPER is set, each run is started under that command (split
+as a shell would), e.g. valgrind for `make memcheck`.
 """
 import difflib
 import os
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 TIMEOUT_SECONDS = 30
+# A wrapper (valgrind) slows the program down many times over.
+WRAPPED_TIMEOUT_SECONDS = 600
 
 
 def read(path, default=None):
@@ -65,6 +78,10 @@ def main():
                 shutil.copy(os.path.join(source_tree, line.strip()), work)
         if not os.path.exists(os.path.join(case, "notable")):
             shutil.copy(table, os.path.join(work, "NXLSsym.tbl"))
+        for line in read(os.path.join(case, "links"), b"").decode().splitlines():
+            if line.strip():
+                name, target = line.split()
+                os.symlink(target, os.path.join(work, name))
 
         env = dict(os.environ)
         env["KALDER_REGISTRY_ROOT"] = registry
@@ -76,13 +93,29 @@ def main():
         args = [a for a in read(os.path.join(case, "args"), b"").decode().splitlines()]
         stdin = read(os.path.join(case, "stdin"), b"")
         runs = int(read(os.path.join(case, "runs"), b"1"))
+        wrapper = shlex.split(os.environ.get("KALDER_TEST_WRAPPER", ""))
+        no_stdin = os.path.exists(os.path.join(case, "nostdin"))
+        expected_stderr = read(os.path.join(case, "stderr"))
+        bound = read(os.path.join(case, "seconds"))
         for _ in range(runs):
-            done = subprocess.run([kalder] + args, input=stdin, cwd=work, env=env,
-                                  stdout=subprocess.PIPE, timeout=TIMEOUT_SECONDS)
+            started = time.monotonic()
+            done = subprocess.run(wrapper + [kalder] + args, cwd=work, env=env,
+                                  input=None if no_stdin else stdin,
+                                  preexec_fn=(lambda: os.close(0)) if no_stdin else None,
+                                  stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE if expected_stderr is not None else None,
+                                  timeout=WRAPPED_TIMEOUT_SECONDS if wrapper else TIMEOUT_SECONDS)
+            took = time.monotonic() - started
+            if bound is not None and not wrapper and took > float(bound):
+                sys.stdout.write(f"--- the run took {took:.2f} s, more than {float(bound)} s\n")
+                failures += 1
 
         expected = read(os.path.join(case, "stdout"), b"").replace(b"{kalder}", kalder.encode())
         if done.stdout != expected:
             show_difference("stdout", expected, done.stdout)
+            failures += 1
+        if expected_stderr is not None and done.stderr != expected_stderr:
+            show_difference("stderr", expected_stderr, done.stderr)
             failures += 1
         expected_rc = int(read(os.path.join(case, "rc"), b"0"))
         if done.returncode != expected_rc:

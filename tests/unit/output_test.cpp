@@ -3,8 +3,12 @@
 #include "io/log.h"
 #include "temp_folder.h"
 
+#include "test_shell.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +191,122 @@ TEST_F(OutputTest, TheLoggingRouteReachesOnlyARegisteredPair) {
     SetLogging(nullptr, nullptr);
     Close();
     EXPECT_EQ(TempFolder::Read("Base.log"), "routed\nRem echo \nan error\n\n");
+}
+
+// ---------------------------------------------------------------------------
+// Log files that cannot be opened or written
+
+// What the code under test wrote to standard error.
+std::string StandardErrorOf(const std::function<void()>& deed) {
+    ::testing::internal::CaptureStderr();
+    deed();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+// Every case names files of its own: a file name is warned about once a run.
+TEST_F(OutputTest, ALogThatCannotBeOpenedIsNamedOnceWithTheReason) {
+    TempFolder::Write("plainfile", "");
+    std::filesystem::create_directory("folder.log");
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"plainfile/inside.log", "Not a directory"},
+        {"folder.log", "Is a directory"},
+        {"nofolder/x.log", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        W1T_LogFile log;
+        const std::string shown = StandardErrorOf([&] {
+            log.Open(c.name, "w");
+            log.Write("lost\n");
+            log.Close();
+            // Opened again (a script run in a loop): no second warning.
+            log.Open(c.name, "a");
+        });
+        EXPECT_EQ(shown, "kalder: cannot open log file '" + c.name + "': " + c.reason + "\n");
+        EXPECT_FALSE(log.IsOpen());
+    }
+}
+
+TEST_F(OutputTest, ASinkWhoseLogsCannotBeOpenedWarnsForEachAndShowsEverything) {
+    TempFolder::Write("regular", "kept\n");
+    CapturingOutput sink;
+    const std::string shown = StandardErrorOf([&] {
+        sink.InitLogFiles("regular/KalderOut");
+        sink.StdOutAndStandardLog("still shown", 1);
+        sink.FullErrorLog("an error", 0);
+    });
+    EXPECT_EQ(shown,
+              "kalder: cannot open log file 'regular/KalderOut.err': Not a directory\n"
+              "kalder: cannot open log file 'regular/KalderOut.log': Not a directory\n");
+    EXPECT_EQ(sink.Take(), "still shown\nan error\n\n");
+    EXPECT_EQ(TempFolder::Read("regular"), "kept\n");
+}
+
+TEST_F(OutputTest, ALogNameThatDoesNotFitIsNamedAsTooLong) {
+    const std::string base(300, 'n');
+    W1T_Output sink;
+    EXPECT_EQ(StandardErrorOf([&] { sink.InitLogFiles(base.c_str()); }),
+              "kalder: cannot open log file '" + base + ".err': File name too long\n"
+              "kalder: cannot open log file '" + base + ".log': File name too long\n");
+}
+
+// A log on a full device: the failure shows where the buffer goes to the
+// device, at a write past the buffer, at a flush or at the close.
+TEST_F(OutputTest, AWriteFailureIsToldOnceAtWriteFlushOrClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    struct Case {
+        const char* name;
+        std::function<void(W1T_LogFile&)> deed;
+    };
+    const std::string large(1 << 17, 'x');
+    const Case cases[] = {
+        {"at-write.log", [&](W1T_LogFile& log) { log.Write(large.c_str()); }},
+        {"at-flush.log", [](W1T_LogFile& log) {
+             log.Write("short\n");
+             FlushLogFiles();
+         }},
+        {"at-close.log", [](W1T_LogFile& log) {
+             log.Write("short\n");
+             log.Close();
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_symlink("/dev/full", c.name);
+        W1T_LogFile log;
+        const std::string shown = StandardErrorOf([&] {
+            log.Open(c.name, "w");
+            c.deed(log);
+            // A failed log stays closed: nothing more is tried or told.
+            log.Write("more\n");
+            log.Flush();
+            log.Close();
+        });
+        EXPECT_EQ(shown, std::string("kalder: cannot write log file '") + c.name + "': No space left on device\n");
+        EXPECT_FALSE(log.IsOpen());
+    }
+}
+
+TEST_F(OutputTest, FlushLogFilesPutsEveryOpenLogOnDisk) {
+    W1T_Output other;
+    output->InitLogFiles("First");
+    other.InitLogFiles("Second");
+    output->StdOutAndStandardLog("Kalder> ", 0);
+    other.FullErrorLog("an error", 3);
+    {
+        // A log opened and closed in between leaves the others listed.
+        W1T_Output passing;
+        passing.InitLogFiles("Passing");
+    }
+    EXPECT_EQ(TempFolder::Read("First.log"), "");
+    FlushLogFiles();
+    // Read while the sinks still hold them open.
+    EXPECT_EQ(TempFolder::Read("First.log"), "Kalder> ");
+    EXPECT_EQ(TempFolder::Read("First.err"), kNewRun);
+    EXPECT_EQ(TempFolder::Read("Second.log"), "Error at line 3, an error\n\n");
+    EXPECT_EQ(TempFolder::Read("Second.err"), kNewRun + "Error at line 3, an error\n");
 }
 
 }  // namespace
