@@ -7,6 +7,8 @@
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "shell/interrupt.h"
+#include "shell/junit_report.h"
+#include "shell/run_budget.h"
 #include "shell/shell.h"
 #include "values/conversions.h"
 
@@ -128,14 +130,17 @@ W1T_EndResult_e W1T_RunCmd::ExecuteCommand() {
 void W1T_RunCmd::ReportUnseen(const std::string& name) {
     const std::string text = "Unable to see file \"" + name + "\"...";
     ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
+    JUnitReportScriptNotRun(name, text);
 }
 
 W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
     // A script that runs itself would nest without end: past the limit the
-    // Run line fails, which fails every script above it in turn.
-    if (scriptDepth >= kMaxScriptDepth) {
+    // Run line fails, which fails every script above it in turn. So does a
+    // run past the budget that a driver may have set.
+    if (scriptDepth >= kMaxScriptDepth || !BudgetScriptRun()) {
         const std::string text = std::string("Script nesting too deep - \"") + fileName + "\" not run.";
         ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
+        JUnitReportScriptNotRun(fileName, text);
         return W1T_Quit;
     }
 
@@ -145,6 +150,7 @@ W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
     output->InitLogFiles(fileName);
 
     W1T_EndResult_e result = W1T_Continue;
+    JUnitReportScriptBegin(fileName);
     {
         const ScriptDepthGuard running;
         auto shell = std::make_unique<W1T_Shell>(input.get(), output.get(), GetVarTab(), Shell()->ForLoopNestingLevel(),
@@ -155,17 +161,22 @@ W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
     }
 
     W1T_EndResult_e answer = W1T_Continue;
+    // What the report records the script failed with; empty when it did not.
+    std::string failure;
+    const std::string where =
+        std::string("\"") + fileName + "\" on line " + std::to_string(input->GetLineNumber()) + ".";
     if (result == W1T_Quit) {
-        const std::string text = std::string("Script execution failed - \"") + fileName + "\" on line " +
-                                 std::to_string(input->GetLineNumber()) + ".";
-        ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
+        failure = "Script execution failed - " + where;
+        ShellOut()->StdOutAndStandardLog(failure.c_str(), 1);
         answer = W1T_Quit;
     } else if (result == W1T_Interrupted) {
         // The script ended at the interrupt without a message. Passing the
         // interrupt on ends a loop pass or script that ran this line too, so
         // that one Ctrl-C stops a loop over a script.
+        failure = "Script interrupted - " + where;
         RaiseInterrupt();
     }
+    JUnitReportScriptEnd(failure);
     // The shell is gone; now its source, then its sink (closing the logs).
     input.reset();
     output.reset();
@@ -235,7 +246,11 @@ W1T_EndResult_e* W1T_OnCmd::ActionFor(unsigned long status) {
 W1T_EndResult_e W1T_OnCmd::Action(unsigned long status) {
     const W1T_EndResult_e* stored = ActionFor(status);
     const W1T_EndResult_e action = stored != nullptr ? *stored : W1T_Continue;
-    if (action == W1T_Quit) ShellOut()->StdOutAndStandardLog(OnQuitText(status).c_str(), 1);
+    if (action == W1T_Quit) {
+        const std::string text = OnQuitText(status);
+        ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
+        JUnitReportDetail(text);
+    }
     return action;
 }
 
@@ -287,7 +302,7 @@ unsigned W1T_ForCmd::ForLoop(std::uint32_t count) {
     // Replay: one shell, and so one set of On settings, for every pass.
     auto replay = std::make_unique<W1T_Shell>(body.get(), output, GetVarTab(), level, kLoopStopWord);
     loopShell = replay.get();
-    const W1T_EndResult_e last = Replay(*replay, *body, count);
+    const W1T_EndResult_e last = Replay(*replay, *body, BudgetLoopPasses(count));
     loopShell = nullptr;
     replay.reset();
     body.reset();

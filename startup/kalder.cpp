@@ -1,17 +1,22 @@
 #include "startup/kalder.h"
 
 #include "ct_client.h"
+#include "io/console.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
+#include "platform/host/line_editor.h"
+#include "shell/completion.h"
 #include "shell/interrupt.h"
+#include "shell/junit_report.h"
 #include "shell/shell.h"
 #include "startup/registry.h"
 #include "vx_symbols.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +26,8 @@ constexpr std::size_t kSymbolTablePathSize = 1000;
 constexpr const char* kSymbolTableKey = "SOFTWARE\\Zentravo\\NXLS Client\\Environment";
 constexpr const char* kDefaultSymbolTable = "NXLSsym.tbl";
 constexpr const char* kDelimiters = " \t";
+// The environment variable naming the file of the run's JUnit report.
+constexpr const char* kJUnitReportVariable = "KALDER_JUNIT";
 
 void WriteModulePathFailure() {
     HostWriteStdout("In KalderMain(), call to GetModuleFileName() failed.  ");
@@ -48,8 +55,9 @@ std::string ScriptFromArgument(const std::string& argument) {
     if (name.find(".sim") == std::string::npos) name += ".sim";
     const bool fits = name.size() < kScriptNameSize && name.size() + std::strlen("run ") < kRunTextSize;
     if (!fits || !HostFileExists(name.c_str())) {
-        const std::string message = "Unable to open file '" + name + "', ignoring...\n";
-        HostWriteStdout(message.c_str());
+        const std::string message = "Unable to open file '" + name + "', ignoring...";
+        HostWriteStdout((message + "\n").c_str());
+        JUnitReportScriptNotRun(name, message);
         return std::string();
     }
     return name;
@@ -92,6 +100,7 @@ int SetupSymbols() {
 int AppCtrlHandler(unsigned long event) {
     RaiseInterrupt();
     if (event == HostEvent_Interrupt || event == HostEvent_Break) {
+        LineEditorNoteInterrupt(event);
         HostWriteStdoutRaw("\n", 1);
         return 1;
     }
@@ -99,6 +108,11 @@ int AppCtrlHandler(unsigned long event) {
 }
 
 int KalderMain(const std::string& commandLine) {
+    // No file opened from here on may take the number of a closed standard
+    // file. A terminate signal from here on ends the run in order: the shell
+    // unwinds and the logs are closed (main then ends by the signal).
+    HostGuardStandardFiles();
+    HostSetTerminateHandler();
     CTerror error = 0;
     CT_Initialize(&error);
     SetupDebugging();
@@ -109,6 +123,9 @@ int KalderMain(const std::string& commandLine) {
         WriteModulePathFailure();
         return 1;
     }
+
+    // The report of the scripts run, written at the teardown.
+    JUnitReportStart(std::getenv(kJUnitReportVariable));
 
     std::size_t pos = std::min(modulePath.size(), commandLine.size());
     const std::string scriptArgument = NextToken(commandLine, pos);
@@ -143,13 +160,21 @@ int KalderMain(const std::string& commandLine) {
             std::snprintf(text, sizeof text, "run %s", scriptName.c_str());
             endResult = shell->ExecuteSingleCommand(text, Exec_Run);
         }
-        if (runInteractively == 1) endResult = shell->Run(Exec_Run);
+        if (runInteractively == 1) {
+            // At a terminal the prompt reads through the line editor, which
+            // completes command words and variable names.
+            const W1T_Completer completer(shell.get());
+            const ConsoleLineEditing editing(
+                [&completer](const std::string& line, std::size_t cursor) { return completer.Complete(line, cursor); });
+            endResult = shell->Run(Exec_Run);
+        }
 
         // Teardown in the reverse order of construction.
         shell.reset();
         output.reset();
         input.reset();
     }
+    JUnitReportFinish();
     VXsym_Shutdown();
     CT_Shutdown(&error);
     return endResult == W1T_Quit ? 1 : 0;

@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <string>
 
-// Writes the text to standard output and flushes it.
+// Writes the text to standard output. At a terminal it is flushed at once;
+// into a file or a pipe it is buffered until HostFlushStdout, a sleep, a
+// write to standard error or the end of the program, so that a script's
+// output costs no system call per line.
 void HostWriteStdout(const char* text);
-// Writes the text to standard error and flushes it.
+// Puts what HostWriteStdout buffered out; the console calls it before it
+// waits for input, so a prompt is always seen before the read.
+void HostFlushStdout();
+// Writes the text to standard error and flushes it, after standard output.
 void HostWriteStderr(const char* text);
 
 enum HostReadResult_e {
@@ -39,11 +45,31 @@ bool HostSetCtrlHandler(HostCtrlHandler handler);
 // An unbuffered write to standard output that is safe in a signal handler.
 void HostWriteStdoutRaw(const char* text, std::size_t length);
 
+// The terminate signals (SIGTERM, SIGHUP) ask for an orderly end: their
+// handler only notes the signal. Reads are not restarted after it ran, and a
+// console read that sees the note answers the end of input, so the shell
+// unwinds, closes its logs, and then ends by HostEndByTerminateSignal.
+bool HostSetTerminateHandler();
+// The terminate signal that arrived first, or 0 when none has.
+int HostTerminateSignal();
+// Forgets a terminate signal that arrived (for tests that raise one).
+void HostClearTerminateSignal();
+// When a terminate signal arrived: puts its default handling back and raises
+// it again, so the process ends as killed by it. Returns when none arrived.
+void HostEndByTerminateSignal();
+// Opens /dev/null on standard input, output or error where one is closed, so
+// that no file opened later takes its number (a log read as the console).
+void HostGuardStandardFiles();
+// Whether a console read would answer at once: a line is buffered, input is
+// waiting, or the input has ended. A read that would wait answers false.
+bool HostInputPending();
+
 // The full path of the running program, or an empty text when it cannot be had.
 std::string HostModulePath();
 // Milliseconds from an arbitrary start; wraps like a 32-bit tick count.
 std::uint32_t HostTickCount();
 void HostSleep(std::uint32_t milliseconds);
+// Whether a file of that name exists; a folder is no file.
 bool HostFileExists(const char* path);
 // The number of visible rows of the terminal on standard output, or 0 when
 // standard output is not a terminal.

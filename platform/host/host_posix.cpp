@@ -1,10 +1,13 @@
 #include "platform/host/host.h"
 
+#include "platform/host/host_clock.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -30,11 +33,15 @@ StdinReader stdinReader;
 // interrupt arrived. An interrupt that lands just before the read blocks
 // would otherwise go unnoticed until the next line is typed.
 constexpr int kInterruptCheckMs = 50;
+// The exit code of a process ended by a signal, less the signal's number.
+constexpr int kSignalExitBase = 128;
 
 HostCtrlHandler ctrlHandler = nullptr;
 // Raised by the interrupt and break signals; a console read that sees it
 // ends with an empty line, as if the signal had cut the read itself short.
 volatile sig_atomic_t readInterrupted = 0;
+// The first terminate signal that arrived (SIGTERM or SIGHUP), 0 for none.
+volatile sig_atomic_t terminateSignal = 0;
 
 void OnSignal(int signal) {
     const int saved = errno;
@@ -45,6 +52,10 @@ void OnSignal(int signal) {
     errno = saved;
 }
 
+void OnTerminate(int signal) {
+    if (terminateSignal == 0) terminateSignal = signal;
+}
+
 // Refills the buffer; answers false with result set when no byte came.
 bool Refill(HostReadResult_e& result) {
     StdinReader& in = stdinReader;
@@ -53,6 +64,11 @@ bool Refill(HostReadResult_e& result) {
         return false;
     }
     for (;;) {
+        // A terminate request ends the console's input: the shell unwinds.
+        if (terminateSignal != 0) {
+            result = HostRead_EndOfFile;
+            return false;
+        }
         if (readInterrupted != 0) {
             readInterrupted = 0;
             result = HostRead_Interrupted;
@@ -97,11 +113,15 @@ void WriteAll(int fd, const char* text, std::size_t length) {
 }  // namespace
 
 void HostWriteStdout(const char* text) {
+    static const bool atTerminal = isatty(STDOUT_FILENO) == 1;
     std::fputs(text, stdout);
-    std::fflush(stdout);
+    if (atTerminal) std::fflush(stdout);
 }
 
+void HostFlushStdout() { std::fflush(stdout); }
+
 void HostWriteStderr(const char* text) {
+    std::fflush(stdout);
     std::fputs(text, stderr);
     std::fflush(stderr);
 }
@@ -115,8 +135,9 @@ HostReadResult_e HostReadLine(char* buffer, std::size_t size) {
         if (in.start == in.end) {
             HostReadResult_e result = HostRead_Line;
             if (!Refill(result)) {
-                // A last line without its line feed still counts as a line.
-                if (result == HostRead_EndOfFile && gotAny) result = HostRead_Line;
+                // A last line without its line feed still counts as a line,
+                // unless a terminate request cut it short.
+                if (result == HostRead_EndOfFile && gotAny && terminateSignal == 0) result = HostRead_Line;
                 if (result != HostRead_Line) length = 0;
                 buffer[length] = '\0';
                 return result;
@@ -147,6 +168,55 @@ bool HostSetCtrlHandler(HostCtrlHandler handler) {
 
 void HostWriteStdoutRaw(const char* text, std::size_t length) { WriteAll(STDOUT_FILENO, text, length); }
 
+bool HostSetTerminateHandler() {
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a read or sleep it cuts short returns at once
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGHUP, &action, nullptr) == 0;
+}
+
+int HostTerminateSignal() { return terminateSignal; }
+
+void HostClearTerminateSignal() { terminateSignal = 0; }
+
+void HostEndByTerminateSignal() {
+    const int signal = terminateSignal;
+    if (signal == 0) return;
+    std::fflush(stdout);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigaddset(&pending, signal);
+    sigprocmask(SIG_UNBLOCK, &pending, nullptr);
+    raise(signal);
+    // Not reached: the default handling of both signals ends the process.
+    _exit(kSignalExitBase + signal);
+}
+
+void HostGuardStandardFiles() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is taken: the one that was closed.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
+bool HostInputPending() {
+    const StdinReader& in = stdinReader;
+    if (in.ended || std::memchr(in.data + in.start, '\n', in.end - in.start) != nullptr) return true;
+    // Input waiting, the end of a pipe and a closed descriptor all answer at once.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) > 0;
+}
+
 std::string HostModulePath() {
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -155,6 +225,7 @@ std::string HostModulePath() {
 }
 
 std::uint32_t HostTickCount() {
+    if (HostClockOverride* clock = HostClockOverrideInUse()) return clock->TickCount();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const std::uint64_t ms =
@@ -163,6 +234,12 @@ std::uint32_t HostTickCount() {
 }
 
 void HostSleep(std::uint32_t milliseconds) {
+    if (HostClockOverride* clock = HostClockOverrideInUse()) {
+        clock->Sleep(milliseconds);
+        return;
+    }
+    // What was written before the pause is seen during it.
+    std::fflush(stdout);
     timespec wait{static_cast<time_t>(milliseconds / 1000u), static_cast<long>(milliseconds % 1000u) * 1000000L};
     // A signal cuts the sleep short; the caller polls its interrupt flag afterwards.
     nanosleep(&wait, nullptr);
@@ -170,7 +247,7 @@ void HostSleep(std::uint32_t milliseconds) {
 
 bool HostFileExists(const char* path) {
     struct stat info {};
-    return path != nullptr && stat(path, &info) == 0;
+    return path != nullptr && stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 int HostConsoleRows() {

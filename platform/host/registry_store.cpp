@@ -1,9 +1,13 @@
 #include "platform/host/registry_store.h"
 
+#include "platform/host/atomic_file.h"
+#include "platform/host/host.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,15 +29,11 @@ namespace {
 
 constexpr const char* kStringSuffix = ".sz";
 constexpr const char* kDwordSuffix = ".dword";
-// Values are first written to a file of this prefix, then renamed. Such a name
-// ends in digits, so it never looks like a value file.
-constexpr const char* kTempPrefix = ".kalder-tmp.";
 // Largest uint32 has ten decimal digits.
 constexpr std::size_t kMaxDwordDigits = 10;
 
 RegistryKeyRecord localMachine{std::string(), KEY_ALL_ACCESS, true};
 std::atomic<std::size_t> openHandles{0};
-std::atomic<unsigned> tempCounter{0};
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -117,39 +117,6 @@ bool ReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string&
     return true;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t put = ::write(fd, data.data() + done, data.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Writes the file under a temporary name in the same folder and renames it
-// into place, so that readers see either the old contents or the new.
-bool WriteFileAtomically(const std::string& folder, const std::string& fileName, std::string_view data) {
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = folder + '/' + kTempPrefix + std::to_string(::getpid()) + '.' + std::to_string(tempCounter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), (folder + '/' + fileName).c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 // Removes a file; a file that is not there counts as removed.
 bool RemoveIfPresent(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -160,7 +127,7 @@ int SetValueFile(RegistryKey key, const char* name, const char* suffix, const ch
                  std::string_view data) {
     if (key == nullptr || (key->access & KEY_SET_VALUE) == 0 || !IsAcceptedValueName(name)) return 0;
     const std::string folder = KeyFolder(key);
-    if (!WriteFileAtomically(folder, std::string(name) + suffix, data)) return 0;
+    if (!HostWriteFileAtomically(folder + '/' + name + suffix, data)) return 0;
     return RemoveIfPresent(folder + '/' + name + otherSuffix) ? 1 : 0;
 }
 
@@ -195,9 +162,25 @@ bool ParseDword(std::string_view text, std::uint32_t& value) {
 
 }  // namespace
 
+// The build names the default root (CMakeLists.txt: kalder/registry under the
+// installation's sysconfdir); a build without it gets the same for an
+// installation of bin/ beside etc/.
+#ifndef KALDER_REGISTRY_DEFAULT
+#define KALDER_REGISTRY_DEFAULT "../etc/kalder/registry"
+#endif
+const char* const kRegDefaultRoot = KALDER_REGISTRY_DEFAULT;
+
+std::string RegistryRootBeside(const std::string& modulePath, const char* root) {
+    const std::filesystem::path given(root);
+    if (given.is_absolute() || modulePath.empty()) return given.string();
+    return (std::filesystem::path(modulePath).parent_path() / given).lexically_normal().string();
+}
+
+std::string RegistryDefaultRoot() { return RegistryRootBeside(HostModulePath(), kRegDefaultRoot); }
+
 std::string RegistryRootFolder() {
     const char* root = std::getenv(kRegRootVariable);
-    return root != nullptr && root[0] != '\0' ? std::string(root) : std::string(kRegDefaultRoot);
+    return root != nullptr && root[0] != '\0' ? std::string(root) : RegistryDefaultRoot();
 }
 
 std::string RegLocalMachineFolder() {
@@ -298,7 +281,7 @@ int RegDeleteKey(RegistryKey key, const char* subKeyPath) {
         struct stat info {};
         const bool ours = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
                           (EndsWith(name, kStringSuffix) || EndsWith(name, kDwordSuffix) ||
-                           name.substr(0, std::string_view(kTempPrefix).size()) == kTempPrefix);
+                           name.substr(0, std::string_view(kHostTempFilePrefix).size()) == kHostTempFilePrefix);
         if (!ours) {
             deletable = false;
             break;

@@ -1,12 +1,13 @@
 // The registry, kept as a directory tree.
 //
-// The tree's root is the folder named by KALDER_REGISTRY_ROOT (default
-// /etc/kalder/registry); the local-machine root key is its folder
-// HKEY_LOCAL_MACHINE. A key is a folder, and the backslashes of a key path
-// separate nested folders. A string value NAME is the file NAME.sz holding the
-// text exactly (no terminator, no line feed); a 32-bit number value is the file
-// NAME.dword holding the number in decimal. One name holds one value: setting
-// it in one type removes it in the other.
+// The tree's root is the folder named by KALDER_REGISTRY_ROOT (by default the
+// installation's kalder/registry under its sysconfdir, see kRegDefaultRoot);
+// the local-machine root key is its folder HKEY_LOCAL_MACHINE. A key is a
+// folder, and the backslashes of a key path separate nested folders. A string
+// value NAME is the file NAME.sz holding the text exactly (no terminator, no
+// line feed); a 32-bit number value is the file NAME.dword holding the number
+// in decimal. One name holds one value: setting it in one type removes it in
+// the other.
 //
 // Every call answers 1 on success and 0 on failure; nothing throws.
 #pragma once
@@ -34,9 +35,13 @@ inline constexpr RegAccess KEY_READ = 0x20019;
 inline constexpr RegAccess KEY_WRITE = 0x20006;
 inline constexpr RegAccess KEY_ALL_ACCESS = 0xF003F;
 
-// The environment variable naming the tree's root, and its default.
+// The environment variable naming the tree's root.
 inline constexpr const char* kRegRootVariable = "KALDER_REGISTRY_ROOT";
-inline constexpr const char* kRegDefaultRoot = "/etc/kalder/registry";
+// The root without it, as the build configured it: an absolute folder, or one
+// relative to the folder of the running program (the installation's sysconfdir
+// seen from its bindir, "../etc/kalder/registry"), so that an installation put
+// under another prefix than the one configured still finds its own registry.
+extern const char* const kRegDefaultRoot;
 // The folder of the local-machine root key, under the tree's root.
 inline constexpr const char* kRegLocalMachineFolder = "HKEY_LOCAL_MACHINE";
 
@@ -50,8 +55,16 @@ inline constexpr std::size_t kRegMaxDwordFileBytes = 16;
 inline constexpr std::size_t kRegMaxKeyNameLength = 255;
 inline constexpr std::size_t kRegMaxValueNameLength = 249;
 
+// The root folder for the program at modulePath: root itself when absolute,
+// else root taken from the program's folder, lexically normalised
+// ("/opt/k/bin/kalder" and "../etc/r" give "/opt/k/etc/r"). Without a module
+// path a relative root stays as given. Touches no file.
+std::string RegistryRootBeside(const std::string& modulePath, const char* root);
+// The default root of the running program: kRegDefaultRoot beside
+// HostModulePath().
+std::string RegistryDefaultRoot();
 // The tree's root folder: KALDER_REGISTRY_ROOT when set and not empty, else
-// kRegDefaultRoot. Computed afresh on every call; touches no file.
+// RegistryDefaultRoot(). Computed afresh on every call; touches no file.
 std::string RegistryRootFolder();
 // The folder of the local-machine root key: RegistryRootFolder() followed by
 // "/HKEY_LOCAL_MACHINE". Touches no file.

@@ -3,6 +3,10 @@
 Each session runs in a fresh temporary folder with the shipped symbol table
 and an empty registry root. What is read is what a person would see: the
 program's output and the terminal's echo of what was typed (Ctrl-C as ^C).
+
+At a terminal Kalder reads lines through its line editor. Each session keeps
+the editor's history file in its own temporary folder (self.history, unless
+env names another KALDER_HISTFILE) and reads no editrc file of the tester's.
 """
 import os
 import pty
@@ -30,6 +34,9 @@ class Session:
         environment = dict(os.environ)
         environment["KALDER_REGISTRY_ROOT"] = registry
         environment["TERM"] = "dumb"
+        self.history = os.path.join(self.tmp, "history")
+        environment["KALDER_HISTFILE"] = self.history
+        environment["EDITRC"] = os.devnull
         environment.update(env or {})
         pid, fd = pty.fork()
         if pid == 0:
@@ -95,6 +102,23 @@ class Session:
     def file(self, name):
         with open(os.path.join(self.work, name), "rb") as f:
             return f.read()
+
+    def signal(self, number):
+        """Sends the signal to the program."""
+        os.kill(self.pid, number)
+
+    def hang_up(self, timeout=DEFAULT_TIMEOUT):
+        """Closes the terminal, as when its window is closed (the program gets
+        SIGHUP); returns the exit code once the program has exited."""
+        os.close(self.fd)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.02)
+        os.kill(self.pid, signal.SIGKILL)
+        raise AssertionError("the program did not exit")
 
     def close(self):
         try:

@@ -473,10 +473,10 @@ TEST_F(RegistryTest, ClosingTheLocalMachineRootKeepsItUsable) {
 TEST_F(RegistryTest, TheRootFolderComesFromTheEnvironmentOrTheDefault) {
     const struct {
         const char* variable;  // null: not set
-        const char* root;
+        std::string root;
     } cases[] = {
-        {nullptr, "/etc/kalder/registry"},
-        {"", "/etc/kalder/registry"},
+        {nullptr, RegistryDefaultRoot()},
+        {"", RegistryDefaultRoot()},
         {"/srv/registry", "/srv/registry"},
     };
     for (const auto& c : cases) {
@@ -487,7 +487,7 @@ TEST_F(RegistryTest, TheRootFolderComesFromTheEnvironmentOrTheDefault) {
             ::unsetenv(kRegRootVariable);
         }
         EXPECT_EQ(RegistryRootFolder(), c.root);
-        EXPECT_EQ(RegLocalMachineFolder(), std::string(c.root) + "/HKEY_LOCAL_MACHINE");
+        EXPECT_EQ(RegLocalMachineFolder(), c.root + "/HKEY_LOCAL_MACHINE");
     }
 }
 
