@@ -86,9 +86,8 @@ LineCompletion CompleteWord(const std::string& line, std::size_t cursor, const s
 }
 
 W1T_Completer::W1T_Completer(W1T_Shell* shell) : shell(shell) {
-    // A registry of the shell's own kind, for its names only.
-    W1T_Capabilities registry;
-    registry.Init(shell);
+    if (shell == nullptr) return;
+    const W1T_Capabilities& registry = shell->Capabilities();
     using Section = W1T_Instruction* (W1T_Capabilities::*)(std::size_t) const;
     for (Section section :
          {&W1T_Capabilities::ShellCommand, &W1T_Capabilities::ResourceCommand, &W1T_Capabilities::Function}) {

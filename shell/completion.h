@@ -25,10 +25,10 @@ class W1T_Shell;
 LineCompletion CompleteWord(const std::string& line, std::size_t cursor, const std::vector<std::string>& commandNames,
                             const std::vector<std::string>& variableNames);
 
-// The completion over a shell: the names of every instruction its kind of
-// registry holds (shell commands, resource commands, functions, in
-// registration order), and the variables of its table as they are at the
-// time of each completion.
+// The completion over a shell: the names of every instruction its registry
+// holds (shell commands, resource commands, functions, in registration
+// order), and the variables of its table as they are at the time of each
+// completion.
 class W1T_Completer {
 public:
     explicit W1T_Completer(W1T_Shell* shell);

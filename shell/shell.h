@@ -39,6 +39,8 @@ public:
     long ForLoopNestingLevel() const { return nestingLevel; }
     long IsRunningAsScript() const { return runningAsScript; }
     W1T_Instruction* CapabilitiesFind(const char* word) const;
+    // The registry of the shell's instructions, for walks over it.
+    const W1T_Capabilities& Capabilities() const { return *capabilities; }
     // Lists the registry through this shell's sink; 0 when the tester stopped it.
     int CapabilitiesHelp(const char* name);
 

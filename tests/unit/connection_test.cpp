@@ -475,14 +475,14 @@ TEST_F(ConnectionCommandTest, AttachAsksAgainForAFlowThatIsNoSymbol) {
 
 TEST_F(ConnectionCommandTest, ConferenceCreateMakesItsVariableAndConfigureAndDestroyUseIt) {
     W1T_CTconf_Create create(shell.get());
-    Run(create, "CTconf_Create %newconf %s \"spec\" 3 11 1000 %empty %t SYNC");
+    Run(create, "CTconf_Create %newconf %s \"layout\" 3 11 1000 %empty %t SYNC");
     EXPECT_TRUE(input.asked.empty());
     ASSERT_NE(Table().GetVariable("%newconf"), nullptr);
     EXPECT_EQ(Table().GetVariable("%newconf")->GetType(), static_cast<CTuint32>(CTkvs_valtypConference));
     const CTconf_ct conference = Value("%newconf");
     const SimConference* made = SimConnectionsOf(*server).FindConference(conference);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->configuration, "spec");
+    EXPECT_EQ(made->configuration, "layout");
     EXPECT_EQ(made->maxParties, 3);
     EXPECT_EQ(made->act, 11u);
 

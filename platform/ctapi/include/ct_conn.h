@@ -61,8 +61,8 @@ CTstatus CTconn_Destroy(CTgrp_ct group, CTtranInfo* tran, CTmode mode);
 // Sets the flow of every connection of the group (all or nothing).
 CTstatus CTconn_SetDataFlow(CTgrp_ct group, CTkey flow, CTtranInfo* tran, CTmode mode);
 
-CTstatus CTconf_Create(CTconf_ct* conference, CTses_ct session, const char* specification, CTint32 maxParties,
+CTstatus CTconf_Create(CTconf_ct* conference, CTses_ct session, const char* configuration, CTint32 maxParties,
                        CTuint32 act, CTint32 timeoutMs, CTkvs_ct options, CTtranInfo* tran, CTmode mode);
 CTstatus CTconf_Destroy(CTconf_ct conference, CTkvs_ct options, CTtranInfo* tran, CTmode mode);
-CTstatus CTconf_Configure(CTconf_ct conference, const char* specification, CTint32 maxParties, CTuint32 act,
+CTstatus CTconf_Configure(CTconf_ct conference, const char* configuration, CTint32 maxParties, CTuint32 act,
                           CTint32 timeoutMs, CTkvs_ct options, CTtranInfo* tran, CTmode mode);
