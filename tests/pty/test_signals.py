@@ -113,16 +113,22 @@ def test_sigterm_or_sighup_at_the_prompt_leaves_the_logs_complete(kalder, table)
             s.close()
 
 
-def test_sigterm_during_a_script_leaves_every_log_complete(kalder, table):
-    for _ in range(REPEATS):
+def sigterm(s):
+    s.signal(signal.SIGTERM)
+    return s.wait()
+
+
+def test_sigterm_or_a_hang_up_during_a_script_leaves_every_log_complete(kalder, table):
+    # Each ending: how the terminal ends the program, and the signal it ends by.
+    endings = ((sigterm, signal.SIGTERM), (Session.hang_up, signal.SIGHUP))
+    for ending, number in endings * REPEATS:
         s = start(kalder, table)
         try:
             write(s, "s.sim", LONG_SCRIPT)
             s.type("Run s\n")
             s.expect("Delay 60000 \r\n")
             time.sleep(SETTLE)
-            s.signal(signal.SIGTERM)
-            ended_promptly(s, s.wait, -signal.SIGTERM)
+            ended_promptly(s, lambda: ending(s), -number)
             check(b"Rem never" not in s.rest(), f"the script went on: {s.rest()!r}")
             check_file(s, "KalderOut.log", LOG_START + b"Run s \n")
             check_file(s, "KalderOut.err", NEW_RUN)
@@ -167,21 +173,6 @@ def test_sigterm_during_a_delay_ends_it_at_once(kalder, table):
             s.close()
 
 
-def test_a_hang_up_during_a_script_leaves_every_log_complete(kalder, table):
-    for _ in range(REPEATS):
-        s = start(kalder, table)
-        try:
-            write(s, "s.sim", LONG_SCRIPT)
-            s.type("Run s\n")
-            s.expect("Delay 60000 \r\n")
-            time.sleep(SETTLE)
-            ended_promptly(s, s.hang_up, -signal.SIGHUP)
-            check_file(s, "KalderOut.log", LOG_START + b"Run s \n")
-            check_file(s, "s.sim.log", b"Rem one \nDelay 60000 \n")
-        finally:
-            s.close()
-
-
 def test_end_of_input_leaves_the_logs_complete(kalder, table):
     for _ in range(REPEATS):
         s = start(kalder, table)
@@ -200,8 +191,7 @@ if __name__ == "__main__":
     run([test_ctrl_c_ends_a_script_after_its_current_line,
          test_ctrl_c_ends_the_pass_of_a_replayed_loop,
          test_sigterm_or_sighup_at_the_prompt_leaves_the_logs_complete,
-         test_sigterm_during_a_script_leaves_every_log_complete,
+         test_sigterm_or_a_hang_up_during_a_script_leaves_every_log_complete,
          test_sigterm_during_a_long_loop_leaves_every_log_complete,
          test_sigterm_during_a_delay_ends_it_at_once,
-         test_a_hang_up_during_a_script_leaves_every_log_complete,
          test_end_of_input_leaves_the_logs_complete])
