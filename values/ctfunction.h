@@ -69,7 +69,12 @@ protected:
     void* Init4InOut(long position, CTuint32 type, const char* prompt);
     // A variable, created or retyped.
     void* Init4Out(long position, CTuint32 type, const char* prompt);
+    // A variable that an earlier position of the same call holds is taken as
+    // it is at every later position: it must be of a compatible type there,
+    // and is never retyped or given a new text, so that nothing an earlier
+    // position points into moves or is freed before the call returns.
     W1T_Variable* GetVarObj(long position, W1T_Existance_e existance, CTuint32 type);
+    // Binds the position to the variable, which the position then holds.
     int GetVar(long position, W1T_Existance_e existance, CTuint32 type, void*& pointer);
     int GetConst(long position, CTuint32 type, void*& pointer);
     int IsVariableName(long position);
@@ -157,6 +162,9 @@ private:
         if (void* bound = Bind(kind, position, type, prompt)) value = static_cast<T*>(bound);
     }
 
+    // Whether a position other than this one holds the variable in this call.
+    bool HeldElsewhere(const W1T_Variable* variable, long position) const;
+
     // A constant slot: the value area, or for a string the address of the
     // slot's text followed by the text itself.
     struct ConstantSlot {
@@ -167,6 +175,9 @@ private:
     // Made, zero-filled, when the first constant is bound, and kept: the
     // slots take 12 KiB, and most of a shell's 130 functions never run.
     std::unique_ptr<ConstantSlots> constants;
+    // The variable each position is bound to in the call under way; emptied
+    // when a call begins.
+    std::array<const W1T_Variable*, kMaxTokens> held{};
     W1T_OnCmd* onCommand = nullptr;  // found on first use
 };
 
