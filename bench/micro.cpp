@@ -1,6 +1,7 @@
 // Micro-benchmarks of the work every command line costs: splitting it into
 // tokens, binding the arguments of an API-function command, running a whole
 // command, running a loop, and printing values.
+#include "commands/command_tables.h"
 #include "ct_kvs.h"
 #include "io/input.h"
 #include "io/output.h"
@@ -58,7 +59,7 @@ public:
         pNXLSSymbolTable->AddUint("CT_boolTrue", 1);
         pNXLSSymbolTable->AddUint("NULL", 0);
         pNXLSSymbolTable->Sort();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         W1T_VariablesTable* table = shell->GetVarTab();
         CTerror error = 0;
         CTkvs_Create(static_cast<CTkvs_ct*>(table->NewVariable("%k", CTkvs_valtypKVSet)->GetPtr()), &error);
@@ -178,7 +179,7 @@ void BM_ForEmptyBody(benchmark::State& state) {
     TheFixture();  // the symbol table
     NextInput input;
     NoOutput output;
-    W1T_Shell shell(&input, &output, nullptr, 0, "Quit");
+    W1T_Shell shell(KalderRegistry(), &input, &output, "Quit");
     W1T_Instruction* loop = shell.CapabilitiesFind("For");
     std::string line;
     for (auto _ : state) {

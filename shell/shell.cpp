@@ -7,14 +7,20 @@
 #include "shell/capabilities.h"
 #include "shell/interrupt.h"
 #include "shell/variables.h"
-#include "simulator/simtarn.h"
 
 #include <cctype>
 #include <cstring>
 
-W1T_Shell::W1T_Shell(W1T_Input* input, W1T_Output* output, W1T_VariablesTable* table, long nestingLevel,
+W1T_Shell::W1T_Shell(const W1T_Registry& registry, W1T_Input* input, W1T_Output* output, const char* stopWord)
+    : W1T_Shell(registry, input, output, nullptr, 0, stopWord) {}
+
+W1T_Shell::W1T_Shell(W1T_Shell& caller, W1T_Input* input, W1T_Output* output, long nestingLevel,
                      const char* stopWord)
-    : input(input), varTab(table), output(output), stopWord(stopWord), nestingLevel(nestingLevel) {
+    : W1T_Shell(caller.registry, input, output, caller.varTab, nestingLevel, stopWord) {}
+
+W1T_Shell::W1T_Shell(const W1T_Registry& registry, W1T_Input* input, W1T_Output* output, W1T_VariablesTable* table,
+                     long nestingLevel, const char* stopWord)
+    : input(input), varTab(table), output(output), stopWord(stopWord), nestingLevel(nestingLevel), registry(registry) {
     GetLogging(savedLoggingInput, savedLoggingOutput);
     SetLogging(input, output);
     if (table == nullptr) {
@@ -22,8 +28,7 @@ W1T_Shell::W1T_Shell(W1T_Input* input, W1T_Output* output, W1T_VariablesTable* t
         varTab = ownedVarTab.get();
         runningAsScript = 0;
     }
-    capabilities = std::make_unique<W1T_Capabilities>();
-    capabilities->Init(this);
+    capabilities = std::make_unique<W1T_Capabilities>(registry, this);
 }
 
 W1T_Shell::~W1T_Shell() {
@@ -32,8 +37,9 @@ W1T_Shell::~W1T_Shell() {
     if (runningAsScript == 0) {
         ownedVarTab.reset();
         varTab = nullptr;
-        // The top-level shell ends the program's session with the simulator.
-        ShutdownSimTarn();
+        // The top-level shell ends what the commands hold for the run (the
+        // program's session with the simulator).
+        registry.EndOfRun();
     }
 }
 

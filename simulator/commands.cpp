@@ -4,7 +4,7 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
-#include "shell/flow_commands.h"
+#include "commands/flow_commands.h"
 #include "shell/interrupt.h"
 #include "shell/variables.h"
 #include "sim_protocol.h"

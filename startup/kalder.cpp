@@ -1,5 +1,6 @@
 #include "startup/kalder.h"
 
+#include "commands/command_tables.h"
 #include "ct_client.h"
 #include "io/console.h"
 #include "io/input.h"
@@ -148,7 +149,7 @@ int KalderMain(const std::string& commandLine) {
         auto input = std::make_unique<W1T_Input>();
         auto output = std::make_unique<W1T_Output>();
         output->InitLogFiles("KalderOut");
-        auto shell = std::make_unique<W1T_Shell>(input.get(), output.get(), nullptr, 0, "Quit");
+        auto shell = std::make_unique<W1T_Shell>(KalderRegistry(), input.get(), output.get(), "Quit");
 
         SendToStdOutAndStandardLog("Welcome to Kalder (type 'help' for a list of commands)\r\n", 1);
         HostSetCtrlHandler(AppCtrlHandler);

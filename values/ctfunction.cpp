@@ -2,7 +2,6 @@
 
 #include "ct_kvs.h"
 #include "io/output.h"
-#include "shell/flow_commands.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
 #include "values/conversions.h"
@@ -38,13 +37,12 @@ W1T_EndResult_e W1T_CTfunction::Execute(char* line, Exec_e mode) {
     }
     TokensOut('(', ',', ')');
     WipeTokens();
-    if (W1T_OnCmd* on = OnCommand()) return on->Action(status);
+    if (W1T_StatusVerdict* on = OnCommand()) return on->Action(status);
     return W1T_Continue;
 }
 
-W1T_OnCmd* W1T_CTfunction::OnCommand() {
-    // The shell's registry is filled once, before any command runs.
-    if (onCommand == nullptr) onCommand = dynamic_cast<W1T_OnCmd*>(Shell()->CapabilitiesFind("On"));
+W1T_StatusVerdict* W1T_CTfunction::OnCommand() {
+    if (onCommand == nullptr) onCommand = dynamic_cast<W1T_StatusVerdict*>(Shell()->CapabilitiesFind("On"));
     return onCommand;
 }
 

@@ -2,7 +2,8 @@
 // a shell variable or a constant of a compatible type, prompting for what is
 // missing or wrong, lets the command make its one client call, stores the
 // status in "%return", echoes the call in function form, and hands the status
-// to the shell's On command, whose verdict is the end result.
+// to the shell's On command, whose verdict is the end result: the framework
+// finds "On" in its shell's registry and asks it as a W1T_StatusVerdict.
 //
 // A command's body is its binder calls in position order, the gate and the call:
 //
@@ -15,6 +16,7 @@
 
 #include "ct_types.h"
 #include "shell/instruction.h"
+#include "shell/status_verdict.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +24,6 @@
 #include <cstring>
 #include <memory>
 
-class W1T_OnCmd;
 class W1T_Variable;
 
 // A text fixed at compile time, so that a command's name and help text can be
@@ -154,7 +155,7 @@ protected:
 private:
     enum class BindKind { In, InOut, Out };
     // The On command of this function's shell, which judges every status.
-    W1T_OnCmd* OnCommand();
+    W1T_StatusVerdict* OnCommand();
     void* Bind(BindKind kind, long position, CTuint32 type, const char* prompt);
 
     template <typename T>
@@ -178,7 +179,7 @@ private:
     // The variable each position is bound to in the call under way; emptied
     // when a call begins.
     std::array<const W1T_Variable*, kMaxTokens> held{};
-    W1T_OnCmd* onCommand = nullptr;  // found on first use
+    W1T_StatusVerdict* onCommand = nullptr;  // found on first use
 };
 
 // An API command's name and help text; the class adds only its body.

@@ -5,6 +5,7 @@
 // count what the server did, refused arguments, and the names of every
 // symbol in the shipped table.
 
+#include "commands/command_tables.h"
 #include "platform/mediasim/admin.h"
 #include "api/admin_functions.h"
 #include "ct_adm.h"
@@ -433,7 +434,7 @@ protected:
         const char* folder = std::getenv("KALDER_TEST_DATA");
         const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
         ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         CTtranInfo tran{};
         ASSERT_EQ(CTses_Create(&session, "", 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
         ASSERT_EQ(CTkvs_Create(&set, nullptr), CT_statusOK);

@@ -9,6 +9,7 @@
 // child process whose standard input is a file. The parent never reads
 // standard input itself.
 
+#include "commands/command_tables.h"
 #include "io/console.h"
 #include "io/input.h"
 #include "io/log.h"
@@ -262,7 +263,7 @@ TEST_P(BoundsPromptAnswer, ACommandsArgumentFromTheConsoleHolds255) {
         RecordingOutput output;
         std::vector<std::string> made;
         {
-            W1T_Shell shell(&console, &output, nullptr, 0, "Quit");
+            W1T_Shell shell(KalderRegistry(), &console, &output, "Quit");
             AskingCmd command(&shell);
             for (int run = 0; run < 2; ++run) {
                 char line[] = "Probe";

@@ -6,11 +6,12 @@
 // (the next token, the next echo, the line after the loop, the shell that
 // ran the scripts) is untouched.
 
+#include "commands/command_tables.h"
 #include "io/buffer.h"
 #include "io/log.h"
 #include "io/output.h"
 #include "io/script.h"
-#include "shell/flow_commands.h"
+#include "commands/flow_commands.h"
 #include "shell/instruction.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
@@ -120,7 +121,7 @@ private:
 // working folder.
 class ShellFixture {
 protected:
-    ShellFixture() : shell(std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit")) {
+    ShellFixture() : shell(std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit")) {
         W1T_Output::SetLoggingModeOn();
     }
     ~ShellFixture() {
@@ -238,7 +239,7 @@ TEST_P(BoundsEcho, AnEchoIsHeldTo4095Characters) {
         W1T_Output sink;
         sink.InitLogFiles("KalderOut");
         {
-            W1T_Shell shell(&input, &sink, nullptr, 0, "Quit");
+            W1T_Shell shell(KalderRegistry(), &input, &sink, "Quit");
             TokenProbe probe(&shell);
             std::string line = "Probe " + argument;
             probe.Execute(line.data(), Exec_Run);

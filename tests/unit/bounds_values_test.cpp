@@ -5,6 +5,7 @@
 // at and around the bound and checks what is kept and that the data beside
 // it (the next constant slot, the next variable, a guard) is untouched.
 
+#include "commands/command_tables.h"
 #include "ct_kvs.h"
 #include "io/log.h"
 #include "io/text.h"
@@ -85,7 +86,7 @@ bool AreaHolds(W1T_Variable* variable, unsigned char byte) {
 class ShellFixture {
 protected:
     ShellFixture()
-        : previousTable(pNXLSSymbolTable), shell(std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit")) {
+        : previousTable(pNXLSSymbolTable), shell(std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit")) {
         pNXLSSymbolTable = nullptr;
     }
     ~ShellFixture() {

@@ -4,6 +4,7 @@
 
 #include "api/callrouting_functions.h"
 
+#include "commands/command_tables.h"
 #include "ct_errors.h"
 #include "ct_events.h"
 #include "ct_group.h"
@@ -386,7 +387,7 @@ class CallRoutingCommandsTest : public CallRoutingTest {
 protected:
     void SetUp() override {
         CallRoutingTest::SetUp();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         Make("%s", CTkvs_valtypSession, session);
         Make("%t", 1987, 0);
     }

@@ -6,6 +6,7 @@
 // the shipped table.
 
 #include "api/connection_functions.h"
+#include "commands/command_tables.h"
 #include "ct_conn.h"
 #include "ct_errors.h"
 #include "ct_group.h"
@@ -400,7 +401,7 @@ class ConnectionCommandTest : public ConnectionTest {
 protected:
     void SetUp() override {
         ConnectionTest::SetUp();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         Make("%t", W1T_typeTranInfo, 0);
         CTtranInfo tran = Record();
         std::memcpy(Table().GetVariable("%t")->GetPtr(), &tran, sizeof tran);

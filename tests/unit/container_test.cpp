@@ -7,6 +7,7 @@
 
 #include "api/container_functions.h"
 
+#include "commands/command_tables.h"
 #include "ct_cont.h"
 #include "ct_errors.h"
 #include "ct_kvs.h"
@@ -379,7 +380,7 @@ class ContainerCommandsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(serversNamed);
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         ASSERT_EQ(CTkvs_Create(&data, nullptr), CT_statusOK);
         CTtranInfo tran = Record();
         ASSERT_EQ(CTses_Create(&session, "", 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);

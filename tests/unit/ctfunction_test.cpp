@@ -1,5 +1,6 @@
 #include "values/ctfunction.h"
 
+#include "commands/command_tables.h"
 #include "ct_kvs.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
@@ -138,7 +139,7 @@ using Binder = BinderProbe::Binder;
 
 class CTfunctionTest : public ::testing::Test {
 protected:
-    void SetUp() override { shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit"); }
+    void SetUp() override { shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit"); }
     void TearDown() override { shell.reset(); }
 
     W1T_VariablesTable& Table() { return *shell->GetVarTab(); }

@@ -2,7 +2,8 @@
 // as Run, Assert and On feed them in a shell.
 #include "shell/junit_report.h"
 
-#include "shell/flow_commands.h"
+#include "commands/command_tables.h"
+#include "commands/flow_commands.h"
 #include "shell/interrupt.h"
 #include "shell/shell.h"
 #include "temp_folder.h"
@@ -161,7 +162,7 @@ std::string WithoutTimes(const std::string& xml) {
 
 class JUnitReportHooksTest : public ::testing::Test {
 protected:
-    void SetUp() override { shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit"); }
+    void SetUp() override { shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit"); }
     void TearDown() override {
         shell.reset();
         JUnitReportFinish();
@@ -218,7 +219,7 @@ TEST(JUnitReportInterruptTest, AnInterruptedScriptFailsAtItsLine) {
     };
     JUnitReportStart("report.xml");
     {
-        W1T_Shell shell(&input, &output, nullptr, 0, "Quit");
+        W1T_Shell shell(KalderRegistry(), &input, &output, "Quit");
         input.lines = {"Run s"};
         shell.Run(Exec_Run);
     }

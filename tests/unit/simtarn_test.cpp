@@ -5,6 +5,7 @@
 
 #include "simulator/simtarn.h"
 
+#include "commands/command_tables.h"
 #include "ct_client.h"
 #include "ct_errors.h"
 #include "ct_kvs.h"
@@ -820,7 +821,7 @@ protected:
         fakeTick = 1000;
         sleepStep = 0;
         sleeps.clear();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         CTtranInfo tran{};
         tran.size = sizeof tran;
         tran.eventData = CT_kvsEmpty;

@@ -4,6 +4,7 @@
 
 #include "api/symbol_functions.h"
 
+#include "commands/command_tables.h"
 #include "ct_errors.h"
 #include "ct_kvs.h"
 #include "ct_session.h"
@@ -40,7 +41,7 @@ protected:
         previousTable = pNXLSSymbolTable;
         ASSERT_EQ(table.Parse(kTableText).status, 1u);
         pNXLSSymbolTable = &table;
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         CTtranInfo tran{};
         ASSERT_EQ(CTses_Create(&session, "", 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
     }

@@ -1,5 +1,6 @@
-#include "shell/utility_commands.h"
+#include "commands/utility_commands.h"
 
+#include "commands/command_tables.h"
 #include "ct_kvs.h"
 #include "io/input.h"
 #include "io/log.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         W1T_TimerCmd::UseClock(FakeClock);
         fakeNow = 1000;
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
     }
     void TearDown() override {
         shell.reset();

@@ -1,4 +1,4 @@
-#include "shell/utility_commands.h"
+#include "commands/utility_commands.h"
 
 #include "ct_kvs.h"
 #include "io/log.h"

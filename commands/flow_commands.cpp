@@ -1,4 +1,4 @@
-#include "shell/flow_commands.h"
+#include "commands/flow_commands.h"
 
 #include "ct_kvs.h"
 #include "io/buffer.h"
@@ -153,7 +153,7 @@ W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
     JUnitReportScriptBegin(fileName);
     {
         const ScriptDepthGuard running;
-        auto shell = std::make_unique<W1T_Shell>(input.get(), output.get(), GetVarTab(), Shell()->ForLoopNestingLevel(),
+        auto shell = std::make_unique<W1T_Shell>(*Shell(), input.get(), output.get(), Shell()->ForLoopNestingLevel(),
                                                  kScriptStopWord);
         scriptShell = shell.get();
         result = shell->Run(Exec_Run);
@@ -284,7 +284,7 @@ unsigned W1T_ForCmd::ForLoop(std::uint32_t count) {
     {
         auto bufferSink = std::make_unique<W1T_OutputToBuffer>(output);
         bufferSink->loanBuffer(body.get());
-        auto recorder = std::make_unique<W1T_Shell>(ShellIn(), bufferSink.get(), GetVarTab(), level, kLoopStopWord);
+        auto recorder = std::make_unique<W1T_Shell>(*Shell(), ShellIn(), bufferSink.get(), level, kLoopStopWord);
         loopShell = recorder.get();
         recorded = recorder->Run(Exec_NoRun);
         loopShell = nullptr;
@@ -300,7 +300,7 @@ unsigned W1T_ForCmd::ForLoop(std::uint32_t count) {
     }
 
     // Replay: one shell, and so one set of On settings, for every pass.
-    auto replay = std::make_unique<W1T_Shell>(body.get(), output, GetVarTab(), level, kLoopStopWord);
+    auto replay = std::make_unique<W1T_Shell>(*Shell(), body.get(), output, level, kLoopStopWord);
     loopShell = replay.get();
     const W1T_EndResult_e last = Replay(*replay, *body, BudgetLoopPasses(count));
     loopShell = nullptr;

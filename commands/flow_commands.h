@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/instruction.h"
+#include "shell/status_verdict.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,13 +71,13 @@ protected:
     W1T_EndResult_e ExecuteCommand() override;
 };
 
-class W1T_OnCmd : public W1T_Command {
+class W1T_OnCmd : public W1T_Command, public W1T_StatusVerdict {
 public:
     using W1T_Command::W1T_Command;
     const char* Name() override { return "On"; }
     const char* Help() override { return "condition action - On OK/Started/Warning/Timeout/Fail/Fatal Abort/Continue"; }
     // The action stored for the status; reports a quit.
-    W1T_EndResult_e Action(unsigned long status);
+    W1T_EndResult_e Action(unsigned long status) override;
 
 protected:
     W1T_EndResult_e ExecuteCommand() override;
