@@ -129,7 +129,7 @@ const char* W1T_Registry::Name(std::size_t entry) const { return entries[entry].
 
 const char* W1T_Registry::Help(std::size_t entry) const { return entries[entry].model->Help(); }
 
-std::unique_ptr<W1T_Instruction> W1T_Registry::Make(std::size_t entry, W1T_Shell* shell) const {
+W1T_InstructionPtr W1T_Registry::Make(std::size_t entry, W1T_Shell* shell) const {
     return entries[entry].factory(shell);
 }
 

@@ -10,6 +10,7 @@
 
 #include "io/text.h"
 #include "shell/instruction.h"
+#include "shell/instruction_factory.h"
 
 #include <cstddef>
 #include <memory>
@@ -21,9 +22,6 @@
 class W1T_Shell;
 class W1T_Input;
 class W1T_Output;
-
-// Makes one instruction bound to the shell.
-using W1T_InstructionFactory = std::unique_ptr<W1T_Instruction> (*)(W1T_Shell*);
 
 // The program's instructions, in the order of Find's scan and of the help
 // listing, and what they hold for the whole run.
@@ -64,7 +62,7 @@ public:
     std::optional<std::size_t> Find(const char* word) const;
     const char* Name(std::size_t entry) const;
     const char* Help(std::size_t entry) const;
-    std::unique_ptr<W1T_Instruction> Make(std::size_t entry, W1T_Shell* shell) const;
+    W1T_InstructionPtr Make(std::size_t entry, W1T_Shell* shell) const;
     // The names of every entry, in scan order.
     std::vector<std::string> Names() const;
     void EndOfRun() const;
@@ -74,7 +72,7 @@ private:
         W1T_InstructionFactory factory;
         // An object of the entry bound to no shell, which answers its name and
         // help text; it never runs.
-        std::unique_ptr<W1T_Instruction> model;
+        W1T_InstructionPtr model;
     };
 
     void AddSection(Section_e section, std::span<const W1T_InstructionFactory> table, std::size_t room,
@@ -141,5 +139,5 @@ private:
 
     const W1T_Registry& registry;
     // This shell's object of every entry, by the entry's number.
-    std::vector<std::unique_ptr<W1T_Instruction>> instructions;
+    std::vector<W1T_InstructionPtr> instructions;
 };

@@ -463,11 +463,11 @@ protected:
     }
 
 public:
-    template <typename Command>
-    void Run(const std::string& line, Exec_e mode = Exec_Run) {
-        Command command(shell.get());
+    // Runs the line with a new object of the command that the factory makes.
+    void Run(W1T_InstructionFactory make, const std::string& line, Exec_e mode = Exec_Run) {
+        const W1T_InstructionPtr command = make(shell.get());
         std::string copy = line;
-        command.Execute(copy.data(), mode);
+        command->Execute(copy.data(), mode);
     }
 
 protected:
@@ -481,21 +481,20 @@ protected:
 TEST_F(AdminCommandTest, ProviderCommandsWithoutAClientFunctionReportFailure) {
     struct Case {
         const char* line;
-        void (AdminCommandTest::*run)(const std::string&, Exec_e);
+        W1T_InstructionFactory make;
     };
     const Case cases[] = {
-        {"CTadm_GoInService %s \"SimBoard\" %t SYNC", &AdminCommandTest::Run<W1T_CTadm_GoInService>},
-        {"CTadm_GoOutOfService %s \"SimBoard\" %t SYNC", &AdminCommandTest::Run<W1T_CTadm_GoOutOfService>},
-        {"CTadm_Diagnose %s \"SimBoard\" CTadm_stateInService %data %t SYNC",
-         &AdminCommandTest::Run<W1T_CTadm_Diagnose>},
-        {"CTadm_GetSPState %s \"SimBoard\" %state %t SYNC", &AdminCommandTest::Run<W1T_CTadm_GetSPState>},
+        {"CTadm_GoInService %s \"SimBoard\" %t SYNC", &MakeCTadm_GoInService},
+        {"CTadm_GoOutOfService %s \"SimBoard\" %t SYNC", &MakeCTadm_GoOutOfService},
+        {"CTadm_Diagnose %s \"SimBoard\" CTadm_stateInService %data %t SYNC", &MakeCTadm_Diagnose},
+        {"CTadm_GetSPState %s \"SimBoard\" %state %t SYNC", &MakeCTadm_GetSPState},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Make("%return", CTkvs_valtypStatus, CT_statusOK);
         output.echoes.clear();
         input.asked.clear();
-        (this->*c.run)(c.line, Exec_Run);
+        Run(c.make, c.line);
         EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusFail));
         EXPECT_EQ(output.echoes.size(), 1u);
         EXPECT_TRUE(input.asked.empty()) << input.asked.front();
@@ -506,21 +505,21 @@ TEST_F(AdminCommandTest, ProviderCommandsWithoutAClientFunctionReportFailure) {
     EXPECT_EQ(state->GetType(), static_cast<CTuint32>(CTkvs_valtypSymbol));
     EXPECT_EQ(ValueOf("%state"), 0u);
     Make("%state", CTkvs_valtypSymbol, CTadm_stateRunning);
-    Run<W1T_CTadm_GetSPState>("CTadm_GetSPState %s \"SimBoard\" %state %t SYNC");
+    Run(&MakeCTadm_GetSPState, "CTadm_GetSPState %s \"SimBoard\" %state %t SYNC");
     EXPECT_EQ(ValueOf("%state"), CTadm_stateRunning);
 }
 
 TEST_F(AdminCommandTest, DiagnoseSharesTheHelpOfGoOutOfService) {
-    W1T_CTadm_Diagnose diagnose(shell.get());
-    W1T_CTadm_GoOutOfService goOut(shell.get());
-    EXPECT_STREQ(diagnose.Help(), "Put a Service Provider 'OutOfService'");
-    EXPECT_STREQ(goOut.Help(), diagnose.Help());
-    EXPECT_STREQ(diagnose.Name(), "CTadm_Diagnose");
+    const W1T_InstructionPtr diagnose = MakeCTadm_Diagnose(shell.get());
+    const W1T_InstructionPtr goOut = MakeCTadm_GoOutOfService(shell.get());
+    EXPECT_STREQ(diagnose->Help(), "Put a Service Provider 'OutOfService'");
+    EXPECT_STREQ(goOut->Help(), diagnose->Help());
+    EXPECT_STREQ(diagnose->Name(), "CTadm_Diagnose");
 }
 
 TEST_F(AdminCommandTest, CounterValuesPassOneManagerWhateverTheNumberGiven) {
     // The library refuses more than two managers: 4 passed on would fail.
-    Run<W1T_CTadm_GetCounterValues>("CTadm_GetCounterValues %s CTadm_cmgrServer 4 %data %t SYNC");
+    Run(&MakeCTadm_GetCounterValues, "CTadm_GetCounterValues %s CTadm_cmgrServer 4 %data %t SYNC");
     EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusOK));
     CTuint32 opened = 0;
     EXPECT_EQ(CTkvs_GetUInt(set, CTadm_ctrSessionsOpened, &opened, nullptr), CT_statusOK);
@@ -531,7 +530,7 @@ TEST_F(AdminCommandTest, CounterValuesPassOneManagerWhateverTheNumberGiven) {
 
 TEST_F(AdminCommandTest, DataKVSetMustBeAnExistingSetVariable) {
     input.answers = {std::string("%data")};
-    Run<W1T_CTadm_AddProfile>("CTadm_AddProfile %s \"CmdProfile\" \"C\" %nosuch %t SYNC");
+    Run(&MakeCTadm_AddProfile, "CTadm_AddProfile %s \"CmdProfile\" \"C\" %nosuch %t SYNC");
     ASSERT_EQ(input.asked.size(), 1u);
     EXPECT_NE(input.asked[0].find("Data KVSet"), std::string::npos) << input.asked[0];
     EXPECT_EQ(shell->GetVarTab()->GetVariable("%nosuch"), nullptr);

@@ -421,7 +421,7 @@ protected:
         std::memcpy(&value, Table().GetVariable(name)->GetPtr(), sizeof value);
         return value;
     }
-    void Run(W1T_CTfunction& command, std::string line) { command.Execute(line.data(), Exec_Run); }
+    void Run(W1T_Instruction& command, std::string line) { command.Execute(line.data(), Exec_Run); }
 
     ScriptedInput input;
     RecordingOutput output;
@@ -433,10 +433,10 @@ TEST_F(ConnectionCommandTest, BridgeTakesAConferenceInAGroupsPlaceAndPassesBothH
     const CTconf_ct conference = Conference(2);
     Make("%g", CTkvs_valtypGroup, group);
     Make("%c", CTkvs_valtypConference, conference);
-    W1T_CTconn_Bridge bridge(shell.get());
+    const W1T_InstructionPtr bridge = MakeCTconn_Bridge(shell.get());
     char line[128];
     std::snprintf(line, sizeof line, "CTconn_Bridge(%%g,%%c,@%u,@%u,%%t,SYNC)", CTconn_flowDuplex, CTconn_flowNone);
-    Run(bridge, line);
+    Run(*bridge, line);
     EXPECT_TRUE(input.asked.empty());
     EXPECT_TRUE(output.messages.empty());
     EXPECT_EQ(Value("%return"), static_cast<CTuint32>(CT_statusOK));
@@ -454,8 +454,8 @@ TEST_F(ConnectionCommandTest, SetDataFlowRefusesAConferenceAndAsksForTheGroup) {
     Make("%c", CTkvs_valtypConference, Conference(2));
     Make("%g", CTkvs_valtypGroup, group1);
     input.answers = {std::string("%g")};
-    W1T_CTconn_SetDataFlow command(shell.get());
-    Run(command, "CTconn_SetDataFlow %c @" + std::to_string(CTconn_flowNone) + " %t ASYNC");
+    const W1T_InstructionPtr command = MakeCTconn_SetDataFlow(shell.get());
+    Run(*command, "CTconn_SetDataFlow %c @" + std::to_string(CTconn_flowNone) + " %t ASYNC");
     ASSERT_EQ(output.messages.size(), 1u);
     EXPECT_EQ(output.messages[0], "ERROR: Variable '%c' at position 1 has incompatible type.");
     EXPECT_EQ(input.asked, std::vector<std::string>{"CTconn_SetDataFlow( Arg1 ) Enter Group"});
@@ -468,15 +468,15 @@ TEST_F(ConnectionCommandTest, AttachAsksAgainForAFlowThatIsNoSymbol) {
     Make("%b", CTkvs_valtypGroup, Group());
     const std::string duplex = "@" + std::to_string(CTconn_flowDuplex);
     input.answers = {duplex};
-    W1T_CTconn_Attach attach(shell.get());
-    Run(attach, "CTconn_Attach %a %b nosuchflow " + duplex + " %t SYNC");
+    const W1T_InstructionPtr attach = MakeCTconn_Attach(shell.get());
+    Run(*attach, "CTconn_Attach %a %b nosuchflow " + duplex + " %t SYNC");
     EXPECT_EQ(input.asked, std::vector<std::string>{"CTconn_Attach( Arg3 ) Max Data Flow"});
     EXPECT_EQ(Value("%return"), static_cast<CTuint32>(CT_statusOK));
 }
 
 TEST_F(ConnectionCommandTest, ConferenceCreateMakesItsVariableAndConfigureAndDestroyUseIt) {
-    W1T_CTconf_Create create(shell.get());
-    Run(create, "CTconf_Create %newconf %s \"layout\" 3 11 1000 %empty %t SYNC");
+    const W1T_InstructionPtr create = MakeCTconf_Create(shell.get());
+    Run(*create, "CTconf_Create %newconf %s \"layout\" 3 11 1000 %empty %t SYNC");
     EXPECT_TRUE(input.asked.empty());
     ASSERT_NE(Table().GetVariable("%newconf"), nullptr);
     EXPECT_EQ(Table().GetVariable("%newconf")->GetType(), static_cast<CTuint32>(CTkvs_valtypConference));
@@ -487,40 +487,40 @@ TEST_F(ConnectionCommandTest, ConferenceCreateMakesItsVariableAndConfigureAndDes
     EXPECT_EQ(made->maxParties, 3);
     EXPECT_EQ(made->act, 11u);
 
-    W1T_CTconf_Configure configure(shell.get());
-    Run(configure, "CTconf_Configure %newconf \"other\" 5 12 0 %empty %t SYNC");
+    const W1T_InstructionPtr configure = MakeCTconf_Configure(shell.get());
+    Run(*configure, "CTconf_Configure %newconf \"other\" 5 12 0 %empty %t SYNC");
     EXPECT_EQ(made->maxParties, 5);
     EXPECT_EQ(made->configuration, "other");
 
-    W1T_CTconf_Destroy destroy(shell.get());
-    Run(destroy, "CTconf_Destroy %newconf %empty %t SYNC");
+    const W1T_InstructionPtr destroy = MakeCTconf_Destroy(shell.get());
+    Run(*destroy, "CTconf_Destroy %newconf %empty %t SYNC");
     EXPECT_EQ(Value("%return"), static_cast<CTuint32>(CT_statusOK));
     EXPECT_EQ(SimConnectionsOf(*server).FindConference(conference), nullptr);
 }
 
 TEST_F(ConnectionCommandTest, NamesAndHelpTexts) {
-    W1T_CTconn_Attach attach(shell.get());
-    W1T_CTconn_Bridge bridge(shell.get());
-    W1T_CTconn_Loopback loopback(shell.get());
-    W1T_CTconn_Destroy destroy(shell.get());
-    W1T_CTconn_SetDataFlow flow(shell.get());
-    W1T_CTconf_Create create(shell.get());
-    W1T_CTconf_Destroy confDestroy(shell.get());
-    W1T_CTconf_Configure configure(shell.get());
+    const W1T_InstructionPtr attach = MakeCTconn_Attach(shell.get());
+    const W1T_InstructionPtr bridge = MakeCTconn_Bridge(shell.get());
+    const W1T_InstructionPtr loopback = MakeCTconn_Loopback(shell.get());
+    const W1T_InstructionPtr destroy = MakeCTconn_Destroy(shell.get());
+    const W1T_InstructionPtr flow = MakeCTconn_SetDataFlow(shell.get());
+    const W1T_InstructionPtr create = MakeCTconf_Create(shell.get());
+    const W1T_InstructionPtr confDestroy = MakeCTconf_Destroy(shell.get());
+    const W1T_InstructionPtr configure = MakeCTconf_Configure(shell.get());
     struct Case {
-        W1T_CTfunction* command;
+        W1T_Instruction* command;
         const char* name;
         const char* help;
     };
     const Case cases[] = {
-        {&attach, "CTconn_Attach", "Create an attach connection between group1 and group2"},
-        {&bridge, "CTconn_Bridge", "Create a bridge connection between group1 and group2"},
-        {&loopback, "CTconn_Loopback", "Create a loopback connection between group1 and group2"},
-        {&destroy, "CTconn_Destroy", "Destroy a group's connections"},
-        {&flow, "CTconn_SetDataFlow", "Create an attach connection between group1 and group2"},
-        {&create, "CTconf_Create", "Create a Conference object"},
-        {&confDestroy, "CTconf_Destroy", "Destroy the specified Conference"},
-        {&configure, "CTconf_Configure", "Configure a Conference object"},
+        {attach.get(), "CTconn_Attach", "Create an attach connection between group1 and group2"},
+        {bridge.get(), "CTconn_Bridge", "Create a bridge connection between group1 and group2"},
+        {loopback.get(), "CTconn_Loopback", "Create a loopback connection between group1 and group2"},
+        {destroy.get(), "CTconn_Destroy", "Destroy a group's connections"},
+        {flow.get(), "CTconn_SetDataFlow", "Create an attach connection between group1 and group2"},
+        {create.get(), "CTconf_Create", "Create a Conference object"},
+        {confDestroy.get(), "CTconf_Destroy", "Destroy the specified Conference"},
+        {configure.get(), "CTconf_Configure", "Configure a Conference object"},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(c.command->Name(), c.name);
