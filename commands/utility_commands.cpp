@@ -287,14 +287,8 @@ W1T_EndResult_e W1T_HelpCmd::ExecuteCommand() {
 // ---------------------------------------------------------------------------
 // Timer
 
-namespace {
-W1T_TimerCmd::Clock timerClock = nullptr;
-}  // namespace
-
-void W1T_TimerCmd::UseClock(Clock clock) { timerClock = clock; }
-
 std::int32_t W1T_TimerCmd::Now() {
-    const std::int64_t seconds = timerClock != nullptr ? timerClock() : HostCalendarTime();
+    const std::int64_t seconds = HostCalendarTime();
     // The times are 32-bit counts; they are compared by their difference,
     // which stays right when the count wraps.
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds)));

@@ -11,6 +11,7 @@
 #include "ct_kvs.h"
 #include "ct_session.h"
 #include "platform/ctapi/journal.h"
+#include "platform/host/host_clock.h"
 #include "platform/mediasim/board.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
@@ -800,24 +801,27 @@ TEST_F(SimTarnTest, ShutdownClosesTheSessionOnce) {
 // ---------------------------------------------------------------------------
 // The simulator commands
 
-// The clock of the waits in these tests: a sleep moves the tick by the step
-// (by the sleep's own length when the step is 0).
+// The host's clock in these tests: a sleep moves the tick by the step (by
+// the sleep's own length when the step is 0).
 std::uint32_t fakeTick = 0;
 std::uint32_t sleepStep = 0;
 std::vector<std::uint32_t> sleeps;
-std::uint32_t FakeTicks() { return fakeTick; }
-void FakeSleep(std::uint32_t milliseconds) {
-    sleeps.push_back(milliseconds);
-    fakeTick += sleepStep != 0 ? sleepStep : milliseconds;
-}
-const W1T_WaitClock kFakeClock = {&FakeTicks, &FakeSleep};
+class FakeClock : public HostClockOverride {
+public:
+    std::uint32_t TickCount() override { return fakeTick; }
+    void Sleep(std::uint32_t milliseconds) override {
+        sleeps.push_back(milliseconds);
+        fakeTick += sleepStep != 0 ? sleepStep : milliseconds;
+    }
+};
+FakeClock fakeClock;
 
 class SimCommandsTest : public SimTarnTest {
 protected:
     void SetUp() override {
         SimTarnTest::SetUp();
         ASSERT_EQ(VXsym_Initialize(DataPath("NXLSsym.tbl").c_str()).status, 1u);
-        UseWaitClock(&kFakeClock);
+        SetHostClockOverride(&fakeClock);
         fakeTick = 1000;
         sleepStep = 0;
         sleeps.clear();
@@ -832,7 +836,7 @@ protected:
         tran.size = sizeof tran;
         CTses_Destroy(owner, CT_kvsEmpty, &tran, CT_modeSync);
         shell.reset();
-        UseWaitClock(nullptr);
+        SetHostClockOverride(nullptr);
         SimTarnTest::TearDown();
     }
 
@@ -1106,7 +1110,7 @@ TEST_F(SimCommandsTest, ATimeOutOfTwoDaysIsHonouredAcrossAWrapOfTheTicks) {
 }
 
 TEST_F(SimCommandsTest, OnTheHostsClockATimeOutTakesAboutItsTime) {
-    UseWaitClock(nullptr);
+    SetHostClockOverride(nullptr);
     W1T_WaitRes waitRes(shell.get());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(waitRes, "WaitRes Chan1 300 quit player active"), W1T_Quit);
