@@ -7,8 +7,8 @@
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "shell/interrupt.h"
-#include "shell/junit_report.h"
 #include "shell/run_budget.h"
+#include "shell/run_listener.h"
 #include "shell/shell.h"
 #include "values/conversions.h"
 
@@ -130,7 +130,7 @@ W1T_EndResult_e W1T_RunCmd::ExecuteCommand() {
 void W1T_RunCmd::ReportUnseen(const std::string& name) {
     const std::string text = "Unable to see file \"" + name + "\"...";
     ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
-    JUnitReportScriptNotRun(name, text);
+    Shell()->Listener().ScriptNotRun(name, text);
 }
 
 W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
@@ -140,7 +140,7 @@ W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
     if (scriptDepth >= kMaxScriptDepth || !BudgetScriptRun()) {
         const std::string text = std::string("Script nesting too deep - \"") + fileName + "\" not run.";
         ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
-        JUnitReportScriptNotRun(fileName, text);
+        Shell()->Listener().ScriptNotRun(fileName, text);
         return W1T_Quit;
     }
 
@@ -150,7 +150,7 @@ W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
     output->InitLogFiles(fileName);
 
     W1T_EndResult_e result = W1T_Continue;
-    JUnitReportScriptBegin(fileName);
+    Shell()->Listener().ScriptBegin(fileName);
     {
         const ScriptDepthGuard running;
         auto shell = std::make_unique<W1T_Shell>(*Shell(), input.get(), output.get(), Shell()->ForLoopNestingLevel(),
@@ -176,7 +176,7 @@ W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
         failure = "Script interrupted - " + where;
         RaiseInterrupt();
     }
-    JUnitReportScriptEnd(failure);
+    Shell()->Listener().ScriptEnd(failure);
     // The shell is gone; now its source, then its sink (closing the logs).
     input.reset();
     output.reset();
@@ -249,7 +249,7 @@ W1T_EndResult_e W1T_OnCmd::Action(unsigned long status) {
     if (action == W1T_Quit) {
         const std::string text = OnQuitText(status);
         ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
-        JUnitReportDetail(text);
+        Shell()->Listener().Detail(text);
     }
     return action;
 }

@@ -6,7 +6,7 @@
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "shell/interrupt.h"
-#include "shell/junit_report.h"
+#include "shell/run_listener.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
 #include "values/conversions.h"
@@ -126,7 +126,7 @@ W1T_EndResult_e W1T_CheckCmd::ExecuteCommand() {
     if (CanExecute() == 1 && CheckIt(GetToken(1), GetToken(2), GetToken(3)) == 0) {
         // A test that could not be made counts as failed too.
         LogError("Check - Test Failed");
-        JUnitReportDetail(std::string("Check - Test Failed: ") + GetToken(1) + ' ' + GetToken(2) + ' ' + GetToken(3));
+        Shell()->Listener().Detail(std::string("Check - Test Failed: ") + GetToken(1) + ' ' + GetToken(2) + ' ' + GetToken(3));
         const char* action = GetToken(4);
         if (action != nullptr && StartsWithIgnoringCase(action, "quit")) return W1T_Quit;
     }

@@ -17,6 +17,7 @@ class W1T_VariablesTable;
 class W1T_Capabilities;
 class W1T_Instruction;
 class W1T_Registry;
+class W1T_RunListener;
 
 class W1T_Shell {
 public:
@@ -24,7 +25,8 @@ public:
     // level 0. The registry and the stop word must outlive the shell.
     W1T_Shell(const W1T_Registry& registry, W1T_Input* input, W1T_Output* output, const char* stopWord);
     // A shell nested in the caller (a script's, a loop's): it shares the
-    // caller's variables table and registry.
+    // caller's variables table and registry, and reports to the listener of
+    // the caller's top-level shell.
     W1T_Shell(W1T_Shell& caller, W1T_Input* input, W1T_Output* output, long nestingLevel, const char* stopWord);
     virtual ~W1T_Shell();
     W1T_Shell(const W1T_Shell&) = delete;
@@ -45,6 +47,12 @@ public:
     long IsRunningAsScript() const { return runningAsScript; }
     W1T_Instruction* CapabilitiesFind(const char* word) const;
     const W1T_Registry& Registry() const { return registry; }
+    // Hands the top-level shell (of this one) the listener of the run, which
+    // it owns; it hears that the run is over when the top-level shell ends.
+    void SetListener(std::unique_ptr<W1T_RunListener> runListener);
+    // The listener of the run, through which Run, Assert and On report: the
+    // top-level shell's, or one that hears nothing when it has none.
+    W1T_RunListener& Listener() const;
     // The registry of the shell's instructions, for walks over it.
     const W1T_Capabilities& Capabilities() const { return *capabilities; }
     // Lists the registry through this shell's sink; 0 when the tester stopped it.
@@ -69,7 +77,11 @@ private:
     long runningAsScript = 1;
     long nestingLevel;
     const W1T_Registry& registry;
+    // The top-level shell: this one, or the one this shell is nested in.
+    W1T_Shell* topLevel;
     std::unique_ptr<W1T_Capabilities> capabilities;
+    // The listener of the run; only the top-level shell has one.
+    std::unique_ptr<W1T_RunListener> listener;
     // The table that the top-level shell created and owns; empty in nested
     // shells, which use their caller's.
     std::unique_ptr<W1T_VariablesTable> ownedVarTab;
