@@ -124,6 +124,7 @@ public:
     explicit W1T_TimerCmd(W1T_Shell* shell);
     const char* Name() override { return "Timer"; }
     const char* Help() override { return "                    - Timer Start/Stop/Display."; }
+    bool StartsWithShell() const override { return true; }
 
 protected:
     W1T_EndResult_e ExecuteCommand() override;

@@ -105,6 +105,7 @@ void W1T_Registry::AddSection(Section_e section, std::span<const W1T_Instruction
     for (const W1T_InstructionFactory factory : table.first(std::min(table.size(), room))) {
         const std::size_t number = entries.size();
         entries.push_back(Entry{factory, factory(nullptr)});
+        if (entries.back().model->StartsWithShell()) madeWithShell.push_back(number);
         const std::string name = ToLower(entries.back().model->Name());
         index.emplace(name, number);
         if (name.size() > prefix) index.emplace(name.substr(prefix), number);
@@ -147,13 +148,17 @@ void W1T_Registry::EndOfRun() const {
 // ---- a shell's registry ----
 
 W1T_Capabilities::W1T_Capabilities(const W1T_Registry& registry, W1T_Shell* shell)
-    : registry(registry), instructions(registry.Size()) {
-    for (std::size_t entry = 0; entry < instructions.size(); ++entry) instructions[entry] = registry.Make(entry, shell);
+    : registry(registry), shell(shell), instructions(registry.Size()) {
+    for (const std::size_t entry : registry.MadeWithShell()) Instruction(entry);
 }
 
 W1T_Capabilities::~W1T_Capabilities() = default;
 
-W1T_Instruction* W1T_Capabilities::Instruction(std::size_t entry) const { return instructions[entry].get(); }
+W1T_Instruction* W1T_Capabilities::Instruction(std::size_t entry) const {
+    W1T_InstructionPtr& made = instructions[entry];
+    if (!made) made = registry.Make(entry, shell);
+    return made.get();
+}
 
 W1T_Instruction* W1T_Capabilities::At(W1T_Registry::Section_e section, std::size_t place) const {
     const auto entry = registry.EntryAt(section, place);

@@ -5,7 +5,8 @@
 // index by name, once for the whole process. Each shell has a registry of its
 // own, W1T_Capabilities: its own instruction objects, made from the tables
 // and bound to that shell, so that the state they keep (the On settings, the
-// timers) belongs to that shell.
+// timers) belongs to that shell. A shell makes each of them when it first
+// finds it, so that a nested shell costs little more than its fields.
 #pragma once
 
 #include "io/text.h"
@@ -63,6 +64,8 @@ public:
     const char* Name(std::size_t entry) const;
     const char* Help(std::size_t entry) const;
     W1T_InstructionPtr Make(std::size_t entry, W1T_Shell* shell) const;
+    // The entries whose instructions are made with their shell.
+    const std::vector<std::size_t>& MadeWithShell() const { return madeWithShell; }
     // The names of every entry, in scan order.
     std::vector<std::string> Names() const;
     void EndOfRun() const;
@@ -84,6 +87,7 @@ private:
     // Every name and shortened form, lower-cased, to the entry that the scan
     // order finds first for it.
     TextMap<std::size_t> index;
+    std::vector<std::size_t> madeWithShell;
     void (*endOfRun)() = nullptr;
 };
 
@@ -99,7 +103,8 @@ public:
     // Without a window to measure: 24 rows, threshold 15.
     static constexpr PageSize kDefaultPageSize = {24, 15};
 
-    // Makes one object of every entry of the registry, bound to the shell.
+    // The shell's objects of the registry's entries, bound to it: those
+    // whose state starts with the shell are made now, the others on first use.
     W1T_Capabilities(const W1T_Registry& registry, W1T_Shell* shell);
     virtual ~W1T_Capabilities();
     W1T_Capabilities(const W1T_Capabilities&) = delete;
@@ -138,6 +143,7 @@ private:
     W1T_Instruction* Instruction(std::size_t entry) const;
 
     const W1T_Registry& registry;
-    // This shell's object of every entry, by the entry's number.
-    std::vector<W1T_InstructionPtr> instructions;
+    W1T_Shell* shell;
+    // This shell's object of every entry made so far, by the entry's number.
+    mutable std::vector<W1T_InstructionPtr> instructions;
 };
