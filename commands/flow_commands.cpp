@@ -28,6 +28,7 @@ constexpr const char* kScriptExtension = ".sim";
 constexpr std::size_t kScriptExtensionLength = 4;
 constexpr const char* kFileNamePrompt = "Script Filename";
 constexpr const char* kLoopCountPrompt = "Loop FOR how many times";
+constexpr const char* kLoopTooDeepText = "Loop nesting too deep - loop not run.";
 // A status printed as a value never needs more room than this.
 constexpr std::size_t kStatusTextSize = 1024;
 // The code that no status reading yields: what the reader leaves on a failure.
@@ -269,27 +270,39 @@ W1T_EndResult_e W1T_ForCmd::ExecuteCommand() {
     }
     // At least 1 and at most the largest signed 32-bit value here.
     const auto count = static_cast<std::uint32_t>(LoopCountValue(text));
-    if (CanExecute() == 1) ForLoop(count);
+    if (CanExecute() != 1) return W1T_Continue;
+    if (Shell()->ForLoopNestingLevel() >= kMaxLoopDepth) return RefuseTooDeep();
+    ForLoop(count);
     return W1T_Continue;
+}
+
+W1T_EndResult_e W1T_ForCmd::RefuseTooDeep() {
+    // Like a Run too deep, the line fails, which ends the pass or script it
+    // stands in.
+    ShellOut()->StdOutAndStandardLog(kLoopTooDeepText, 1);
+    Shell()->Listener().Detail(kLoopTooDeepText);
+    W1T_InputFromBuffer body;
+    if (Record(body) == W1T_Interrupted) RaiseInterrupt();
+    return W1T_Quit;
+}
+
+W1T_EndResult_e W1T_ForCmd::Record(W1T_InputFromBuffer& body) {
+    // The lines are taken and echoed but not executed; the echoes go into the
+    // body buffer, everything else on to this shell's sink.
+    W1T_OutputToBuffer bufferSink(ShellOut());
+    bufferSink.loanBuffer(&body);
+    W1T_Shell recorder(*Shell(), ShellIn(), &bufferSink, Shell()->ForLoopNestingLevel() + 1, kLoopStopWord);
+    loopShell = &recorder;
+    const W1T_EndResult_e recorded = recorder.Run(Exec_NoRun);
+    loopShell = nullptr;
+    return recorded;
 }
 
 unsigned W1T_ForCmd::ForLoop(std::uint32_t count) {
     W1T_Output* output = ShellOut();
     const long level = Shell()->ForLoopNestingLevel() + 1;
     auto body = std::make_unique<W1T_InputFromBuffer>();
-
-    // Record: the lines are taken and echoed but not executed; the echoes go
-    // into the body buffer, everything else on to this shell's sink.
-    W1T_EndResult_e recorded = W1T_Continue;
-    {
-        auto bufferSink = std::make_unique<W1T_OutputToBuffer>(output);
-        bufferSink->loanBuffer(body.get());
-        auto recorder = std::make_unique<W1T_Shell>(*Shell(), ShellIn(), bufferSink.get(), level, kLoopStopWord);
-        loopShell = recorder.get();
-        recorded = recorder->Run(Exec_NoRun);
-        loopShell = nullptr;
-        recorder.reset();
-    }
+    const W1T_EndResult_e recorded = Record(*body);
     // A line that named no instruction drops the loop. So does an interrupt:
     // the tester broke off typing the body, and the interrupt goes on to the
     // shell that runs this For line.

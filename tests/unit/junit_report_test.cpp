@@ -269,6 +269,22 @@ TEST_F(JUnitListenerTest, AnOnQuitInAScriptIsADetailOfItsCase) {
         << TempFolder::Read("report.xml");
 }
 
+TEST_F(JUnitListenerTest, ALoopTooDeepIsADetailOfItsCase) {
+    TempFolder folder;
+    std::string script;
+    for (long level = 0; level <= W1T_ForCmd::kMaxLoopDepth; ++level) script += "For 1\n";
+    for (long level = 0; level <= W1T_ForCmd::kMaxLoopDepth; ++level) script += "Next\n";
+    TempFolder::Write("deep.sim", script);
+    Report("report.xml");
+    Type({"Run deep"});
+    shell.reset();
+    EXPECT_NE(WithoutTimes(TempFolder::Read("report.xml"))
+                  .find("  <testcase name=\"deep.sim\" classname=\"Kalder\" time=\"T\">\n"
+                        "    <system-out>Loop nesting too deep - loop not run.</system-out>\n"),
+              std::string::npos)
+        << TempFolder::Read("report.xml");
+}
+
 TEST_F(JUnitListenerTest, ANestedShellReportsToItsTopLevelShellsListener) {
     TempFolder folder;
     Report("report.xml");
