@@ -77,6 +77,11 @@ public:
     unsigned StandardLog(const char* text, long newline);
     int HistoryStore(const char* text);
     int HistoryRecall();
+    // Writes the history as a script (".sim" added to a name without a dot),
+    // replacing the file whole (HostWriteFileAtomically). A file that cannot
+    // be written (a full disk, a name too long, something other than a
+    // regular file in its place) is told on standard error and an earlier
+    // file of that name is left as it was. Answers 1.
     int WriteScript(const char* fileName);
     // Index 0 is the newest entry; none outside the history.
     const char* GetHistoryEntry(int index) const;
