@@ -140,8 +140,11 @@ void W1T_Output::CloseLogFiles() {
 }
 
 void W1T_Output::WriteErrorLog(const std::string& text) {
+    // The error log's lines are few, and they are what a tester looks for
+    // after a crash or a kill: each is on disk before the next command runs.
     errorLog.Write(text.c_str());
     errorLog.Write("\n");
+    errorLog.Flush();
 }
 
 int W1T_Output::InitLogFiles(const char* baseName) {

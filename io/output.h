@@ -61,6 +61,9 @@ public:
     W1T_Output& operator=(const W1T_Output&) = delete;
 
     // Opens base.err for appending (marking a new run) and base.log from empty.
+    // The standard log is buffered; every line of the error log, the "New
+    // Run" mark first, is written through to the file at once, so that it
+    // survives a crash or a kill.
     virtual int InitLogFiles(const char* baseName);
     // An error text, line 0 meaning none: console, standard log, error log.
     virtual unsigned FullErrorLog(const char* text, long line);

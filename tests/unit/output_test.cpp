@@ -58,6 +58,22 @@ TEST_F(OutputTest, FullErrorLogWithAndWithoutALineNumber) {
     EXPECT_EQ(TempFolder::Read("Base.err"), kNewRun + "Error at line 7, bad thing\nplain\n");
 }
 
+// The error log is written through: the "New Run" mark and every error line
+// are on disk at once (a crash or a kill -9 loses none of them), while the
+// standard log stays buffered until the console waits or the sink closes.
+TEST_F(OutputTest, EveryErrorLogLineIsOnDiskAtOnce) {
+    output->InitLogFiles("Base");
+    EXPECT_EQ(TempFolder::Read("Base.err"), kNewRun);
+    output->StdOutAndStandardLog("a message", 1);
+    output->FullErrorLog("first", 4);
+    EXPECT_EQ(TempFolder::Read("Base.err"), kNewRun + "Error at line 4, first\n");
+    output->FullErrorLog("second", 0);
+    EXPECT_EQ(TempFolder::Read("Base.err"), kNewRun + "Error at line 4, first\nsecond\n");
+    EXPECT_EQ(TempFolder::Read("Base.log"), "");
+    Close();
+    EXPECT_EQ(TempFolder::Read("Base.log"), "a message\nError at line 4, first\n\nsecond\n\n");
+}
+
 TEST_F(OutputTest, ALongErrorTextIsCutOnTheConsoleButKeptWholeInTheErrorLog) {
     output->InitLogFiles("Base");
     const std::string text(500, 'x');
