@@ -128,6 +128,8 @@ int KalderMain(const std::string& commandLine) {
     // file. A terminate signal from here on ends the run in order: the shell
     // unwinds and the logs are closed (main then ends by the signal).
     HostGuardStandardFiles();
+    // A console pipe whose reader went away ends the console, not the run.
+    HostIgnoreBrokenPipe();
     HostSetTerminateHandler();
     CTerror error = 0;
     CT_Initialize(&error);
