@@ -17,6 +17,7 @@
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "temp_folder.h"
 #include "test_shell.h"
 #include "values/conversions.h"
@@ -431,9 +432,7 @@ class AdminCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The shipped table, for the symbol names on the command lines.
-        const char* folder = std::getenv("KALDER_TEST_DATA");
-        const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-        ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
+        ASSERT_EQ(VXsym_Initialize(DataPath("NXLSsym.tbl").c_str()).status, 1u);
         shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         CTtranInfo tran{};
         ASSERT_EQ(CTses_Create(&session, "", 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
@@ -540,13 +539,9 @@ TEST_F(AdminCommandTest, DataKVSetMustBeAnExistingSetVariable) {
 }
 
 TEST(AdminSymbols, EverySymbolIsInTheTableUnderItsName) {
-    struct Named {
-        const char* name;
-        CTkey value;
-    };
 #define KALDER_NAMED(symbol) \
     { #symbol, symbol }
-    const Named symbols[] = {
+    const NamedSymbol symbols[] = {
         KALDER_NAMED(CTadm_evtAddProfileDone),
         KALDER_NAMED(CTadm_evtUpdateProfileDone),
         KALDER_NAMED(CTadm_evtRemoveProfileDone),
@@ -614,19 +609,7 @@ TEST(AdminSymbols, EverySymbolIsInTheTableUnderItsName) {
         KALDER_NAMED(CTadm_cmdStatistics),
     };
 #undef KALDER_NAMED
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-    for (const Named& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(pNXLSSymbolTable->NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(pNXLSSymbolTable->SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
-    VXsym_Shutdown();
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

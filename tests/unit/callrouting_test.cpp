@@ -17,6 +17,7 @@
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "sim_protocol.h"
 #include "test_shell.h"
 #include "vx_symbols.h"
@@ -481,14 +482,7 @@ TEST_F(CallRoutingCommandsTest, ALoopBodyBindsButCallsNothing) {
 }
 
 TEST(CallRoutingSymbols, ShippedTableNamesEachSymbol) {
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    SymbolTable shipped;
-    ASSERT_EQ(shipped.Load(path.c_str()).status, 1u);
-    const struct {
-        const char* name;
-        CTkey value;
-    } symbols[] = {
+    const NamedSymbol symbols[] = {
         {"CTscr_evtRequestGroupDone", CTscr_evtRequestGroupDone},
         {"CTscr_evtAnswerCallDone", CTscr_evtAnswerCallDone},
         {"CTscr_evtDropCallDone", CTscr_evtDropCallDone},
@@ -498,15 +492,7 @@ TEST(CallRoutingSymbols, ShippedTableNamesEachSymbol) {
         {"CTscr_errCallConnected", CTscr_errCallConnected},
         {"CTscr_errSameGroup", CTscr_errSameGroup},
     };
-    for (const auto& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(shipped.NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(shipped.SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

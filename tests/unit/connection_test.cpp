@@ -17,6 +17,7 @@
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "sim_protocol.h"
 #include "test_shell.h"
 #include "values/conversions.h"
@@ -531,11 +532,7 @@ TEST_F(ConnectionCommandTest, NamesAndHelpTexts) {
 // ---- The shipped symbol table -----------------------------------------------
 
 TEST(ConnectionSymbols, TheShippedTableNamesEverySymbolOfConnectionsAndConferences) {
-    struct Named {
-        const char* name;
-        CTkey value;
-    };
-    const Named symbols[] = {
+    const NamedSymbol symbols[] = {
         {"CTconn_flowDuplex", CTconn_flowDuplex},
         {"CTconn_flowOneToTwo", CTconn_flowOneToTwo},
         {"CTconn_flowTwoToOne", CTconn_flowTwoToOne},
@@ -561,19 +558,7 @@ TEST(ConnectionSymbols, TheShippedTableNamesEverySymbolOfConnectionsAndConferenc
         {"CTconn_keyConnections", CTconn_keyConnections},
         {"CTconn_keyConferences", CTconn_keyConferences},
     };
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-    for (const Named& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(pNXLSSymbolTable->NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(pNXLSSymbolTable->SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
-    VXsym_Shutdown();
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "sim_protocol.h"
 #include "platform/ctapi/journal.h"
 #include "temp_folder.h"
@@ -583,11 +584,7 @@ TEST_F(ContainerCommandsTest, TheJournalShowsWhatTheCommandsPass) {
 }
 
 TEST(ContainerSymbols, TheShippedTableNamesEverySymbolOfContainers) {
-    struct Named {
-        const char* name;
-        CTkey value;
-    };
-    const Named symbols[] = {
+    const NamedSymbol symbols[] = {
         {"CTcont_errNotFound", CTcont_errNotFound},
         {"CTcont_errExists", CTcont_errExists},
         {"CTcont_errBadName", CTcont_errBadName},
@@ -613,19 +610,7 @@ TEST(ContainerSymbols, TheShippedTableNamesEverySymbolOfContainers) {
         {"CTcont_keyAmount", CTcont_keyAmount},
         {"CTcont_keyPosition", CTcont_keyPosition},
     };
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-    for (const Named& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(pNXLSSymbolTable->NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(pNXLSSymbolTable->SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
-    VXsym_Shutdown();
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
+#include "shipped_symbols.h"
 #include "sim_protocol.h"
 #include "simulator/commands.h"
 #include "temp_folder.h"
+#include "test_set.h"
 #include "test_shell.h"
 #include "vx_symbols.h"
 
@@ -41,52 +43,12 @@ namespace {
 
 std::string Dec(CTuint32 value) { return std::to_string(value); }
 
-std::string DataPath(const char* file) {
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    return std::string(folder != nullptr ? folder : "data") + "/" + file;
-}
-
 // ---------------------------------------------------------------------------
 // Decoding state replies
 
 // A reply built with the key-value-set library.
-class Reply {
+class Reply : public TestSetOf<Reply> {
 public:
-    Reply() { CTkvs_Create(&kvs, &error); }
-    ~Reply() { CTkvs_Destroy(kvs, &error); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-
-    Reply& Symbol(CTkey key, CTkey value) {
-        EXPECT_EQ(CTkvs_PutSymbol(kvs, key, value, &error), CT_statusOK);
-        return *this;
-    }
-    Reply& UInt(CTkey key, CTuint32 value) {
-        EXPECT_EQ(CTkvs_PutUInt(kvs, key, value, &error), CT_statusOK);
-        return *this;
-    }
-    Reply& Bool(CTkey key, CTbool value) {
-        EXPECT_EQ(CTkvs_PutBool(kvs, key, value, &error), CT_statusOK);
-        return *this;
-    }
-    Reply& Text(CTkey key, const std::string& value) {
-        EXPECT_EQ(CTkvs_PutString(kvs, key, value.c_str(), &error), CT_statusOK);
-        return *this;
-    }
-    Reply& UInts(CTkey key, const std::vector<CTuint32>& values) {
-        static const CTuint32 none[1] = {0};
-        EXPECT_EQ(CTkvs_PutUIntArray(kvs, key, values.empty() ? none : values.data(),
-                                     static_cast<CTuint32>(values.size()), &error),
-                  CT_statusOK);
-        return *this;
-    }
-    Reply& Texts(CTkey key, const std::vector<const char*>& values) {
-        static const char* const none[1] = {nullptr};
-        EXPECT_EQ(CTkvs_PutStringArray(kvs, key, values.empty() ? none : values.data(),
-                                       static_cast<CTuint32>(values.size()), &error),
-                  CT_statusOK);
-        return *this;
-    }
     // Everything up to the channel's activity, as a board answers for an
     // interactive channel with a player in a group, two buffered signals,
     // the player active and the signal generator paused.
@@ -94,7 +56,7 @@ public:
         return Symbol(Sim_keyOperatingMode, Sim_modeInteractive)
             .UInts(Sim_keyResourcesInGroup, {Sim_resPlayer})
             .UInts(Sim_keyResourcesAvailable, {10, 11, 14, 15, 18})
-            .Texts(Sim_keySignals, {"1", "2"})
+            .Items(Sim_keySignals, {"1", "2"})
             .States();
     }
     Reply& States() {
@@ -107,9 +69,6 @@ public:
     Reply& Executing(CTkey command) {
         return Front().Bool(Sim_keyChannelActive, 1).Symbol(Sim_keyCurrentCommand, command);
     }
-
-    CTkvs_ct kvs = 0;
-    CTerror error = 0;
 };
 
 std::string TextOf(const ChannelState::Text& text) { return std::string(text.data()); }
@@ -212,7 +171,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
          }},
         {"play: the TVM list and the starting offset",
          [](Reply& r) {
-             r.Executing(Sim_cmdPlay).Texts(Sim_keyTVMList, {"a.vox", "b.vox"}).UInt(Sim_keyStartingOffset, 7);
+             r.Executing(Sim_cmdPlay).Items(Sim_keyTVMList, {"a.vox", "b.vox"}).UInt(Sim_keyStartingOffset, 7);
          },
          1,
          [](ChannelState& s) {
@@ -222,13 +181,13 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              s.numTvms = 2;
              s.startingOffset = 7;
          }},
-        {"record: the TVM", [](Reply& r) { r.Executing(Sim_cmdRecord).Text(Sim_keyTVM, "msg.vox"); }, 1,
+        {"record: the TVM", [](Reply& r) { r.Executing(Sim_cmdRecord).String(Sim_keyTVM, "msg.vox"); }, 1,
          [](ChannelState& s) {
              ExpectExecuting(s, Sim_cmdRecord);
              SetText(s.tvm, "msg.vox");
          }},
         {"send signals: the signals sent",
-         [](Reply& r) { r.Executing(Sim_cmdSendSignals).Text(Sim_keySignalsSent, "1 2 #"); }, 1,
+         [](Reply& r) { r.Executing(Sim_cmdSendSignals).String(Sim_keySignalsSent, "1 2 #"); }, 1,
          [](ChannelState& s) {
              ExpectExecuting(s, Sim_cmdSendSignals);
              SetText(s.signalsSent, "1 2 #");
@@ -240,13 +199,13 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              s.numToRetrieve = 4;
          }},
         {"make call: the destination address",
-         [](Reply& r) { r.Executing(CCR_cmdMakeCall).Text(Sim_keyDestinationAddress, "5551234"); }, 1,
+         [](Reply& r) { r.Executing(CCR_cmdMakeCall).String(Sim_keyDestinationAddress, "5551234"); }, 1,
          [](ChannelState& s) {
              ExpectExecuting(s, CCR_cmdMakeCall);
              SetText(s.destinationAddress, "5551234");
          }},
         {"consultation call: the destination address",
-         [](Reply& r) { r.Executing(CCR_cmdMakeConsultationCall).Text(Sim_keyDestinationAddress, "200"); }, 1,
+         [](Reply& r) { r.Executing(CCR_cmdMakeConsultationCall).String(Sim_keyDestinationAddress, "200"); }, 1,
          [](ChannelState& s) {
              ExpectExecuting(s, CCR_cmdMakeConsultationCall);
              SetText(s.destinationAddress, "200");
@@ -254,7 +213,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
         {"another command carries nothing more", [](Reply& r) { r.Executing(0x00C00401); }, 1,
          [](ChannelState& s) { ExpectExecuting(s, 0x00C00401); }},
         {"a TVM list of 30 entries keeps the first 25",
-         [&](Reply& r) { r.Executing(Sim_cmdPlay).Texts(Sim_keyTVMList, thirtyItems).UInt(Sim_keyStartingOffset, 0); },
+         [&](Reply& r) { r.Executing(Sim_cmdPlay).Items(Sim_keyTVMList, thirtyItems).UInt(Sim_keyStartingOffset, 0); },
          1,
          [&](ChannelState& s) {
              ExpectExecuting(s, Sim_cmdPlay);
@@ -264,7 +223,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
          }},
         {"a null TVM entry is left empty",
          [](Reply& r) {
-             r.Executing(Sim_cmdPlay).Texts(Sim_keyTVMList, {"a", nullptr, "c"}).UInt(Sim_keyStartingOffset, 1);
+             r.Executing(Sim_cmdPlay).Items(Sim_keyTVMList, {"a", nullptr, "c"}).UInt(Sim_keyStartingOffset, 1);
          },
          1,
          [](ChannelState& s) {
@@ -280,7 +239,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              r.Symbol(Sim_keyOperatingMode, Sim_modeAutomated)
                  .UInts(Sim_keyResourcesInGroup, {})
                  .UInts(Sim_keyResourcesAvailable, {})
-                 .Texts(Sim_keySignals, {"1", nullptr, "2"})
+                 .Items(Sim_keySignals, {"1", nullptr, "2"})
                  .States()
                  .Bool(Sim_keyChannelActive, 0);
          },
@@ -300,7 +259,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              r.Symbol(Sim_keyOperatingMode, 0x1234)
                  .UInts(Sim_keyResourcesInGroup, {})
                  .UInts(Sim_keyResourcesAvailable, {18})
-                 .Texts(Sim_keySignals, {})
+                 .Items(Sim_keySignals, {})
                  .Symbol(Sim_keyPlayerState, 0x4321)
                  .Symbol(Sim_keyRecorderState, Sim_statePaused)
                  .Symbol(Sim_keySigGeneratorState, Sim_stateActive)
@@ -328,7 +287,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              r.Symbol(Sim_keyOperatingMode, Sim_modeInteractive)
                  .UInts(Sim_keyResourcesInGroup, {Sim_resPlayer})
                  .UInts(Sim_keyResourcesAvailable, {10, 11, 14, 15, 18})
-                 .Texts(Sim_keySignals, {"1", "2"})
+                 .Items(Sim_keySignals, {"1", "2"})
                  .Symbol(Sim_keyPlayerState, Sim_stateActive)
                  .Symbol(Sim_keyRecorderState, Sim_stateIdle)
                  .Symbol(Sim_keySigGeneratorState, Sim_statePaused)
@@ -344,7 +303,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
          [](Reply& r) { r.UInt(Sim_keyOperatingMode, Sim_modeInteractive).States(); }, 0,
          [](ChannelState& s) { SetText(s.name, "Chan1"); }},
         {"a play without its starting offset fails with the TVM list stored",
-         [](Reply& r) { r.Executing(Sim_cmdPlay).Texts(Sim_keyTVMList, {"a.vox"}); }, 0,
+         [](Reply& r) { r.Executing(Sim_cmdPlay).Items(Sim_keyTVMList, {"a.vox"}); }, 0,
          [](ChannelState& s) {
              ExpectExecuting(s, Sim_cmdPlay);
              SetText(s.tvmList[0], "a.vox");
@@ -362,7 +321,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
         ChannelState state = MarkedState();
         ChannelState expected = MarkedState();
         c.expect(expected);
-        EXPECT_EQ(DecodeStateReply(reply.kvs, "Chan1", state), c.result) << c.what;
+        EXPECT_EQ(DecodeStateReply(reply.Handle(), "Chan1", state), c.result) << c.what;
         ExpectSameState(state, expected, c.what);
     }
 }
@@ -374,14 +333,14 @@ TEST(StateReplyDecoding, TextsAndArraysAreCutToTheRecord) {
     reply.Symbol(Sim_keyOperatingMode, Sim_modeInteractive)
         .UInts(Sim_keyResourcesInGroup, {10, 11, 14, 15, 18, 10, 11})
         .UInts(Sim_keyResourcesAvailable, {18, 15, 14, 11, 10, 18})
-        .Texts(Sim_keySignals, words)
+        .Items(Sim_keySignals, words)
         .States()
         .Bool(Sim_keyChannelActive, 1)
         .Symbol(Sim_keyCurrentCommand, CCR_cmdMakeCall)
-        .Text(Sim_keyDestinationAddress, longText);
+        .String(Sim_keyDestinationAddress, longText);
     ChannelState state = MarkedState();
     const std::string longName(1500, 'c');
-    ASSERT_EQ(DecodeStateReply(reply.kvs, longName.c_str(), state), 1);
+    ASSERT_EQ(DecodeStateReply(reply.Handle(), longName.c_str(), state), 1);
     EXPECT_EQ(TextOf(state.name), longName.substr(0, 1023));
     EXPECT_EQ(state.numResourcesInGroup, 5u);
     EXPECT_EQ(state.resourcesInGroup, (std::array<CTuint32, 5>{10, 11, 14, 15, 18}));
@@ -438,11 +397,11 @@ TEST(SignalStrings, WordsAreSplitAtBlanksTabsLineFeedsAndQuotes) {
 // The string array that PutSignals put under the key.
 std::vector<std::string> PutAndRead(const char* text) {
     Reply set;
-    PutSignals(set.kvs, Sim_keySignals, text);
+    PutSignals(set.Handle(), Sim_keySignals, text);
     const char* const* items = nullptr;
     CTuint32 count = 0;
     CTerror error = 0;
-    EXPECT_EQ(CTkvs_GetStringArray(set.kvs, Sim_keySignals, &items, &count, &error), CT_statusOK);
+    EXPECT_EQ(CTkvs_GetStringArray(set.Handle(), Sim_keySignals, &items, &count, &error), CT_statusOK);
     std::vector<std::string> words;
     for (CTuint32 i = 0; i < count; ++i) words.emplace_back(items[i] != nullptr ? items[i] : "(null)");
     return words;
@@ -461,21 +420,21 @@ TEST(SignalStrings, PutSignalsPutsOneStringArrayOfAtMostAThousandWords) {
 
 TEST(StatusEntries, AddStatusPutsStatusErrorAndSubErrorWithTheirTypes) {
     Reply set;
-    AddStatus(set.kvs, VX_CreateStatus(CT_statusFatal, CTerr_BadHandle, -9));
+    AddStatus(set.Handle(), VX_CreateStatus(CT_statusFatal, CTerr_BadHandle, -9));
     CTstatus status = CT_statusOK;
     CTkey error = 0;
     CTint32 subError = 0;
     CTerror failure = 0;
-    EXPECT_EQ(CTkvs_GetStatus(set.kvs, Sim_keyStatus, &status, &failure), CT_statusOK);
-    EXPECT_EQ(CTkvs_GetSymbol(set.kvs, Sim_keyError, &error, &failure), CT_statusOK);
-    EXPECT_EQ(CTkvs_GetInt(set.kvs, Sim_keySubError, &subError, &failure), CT_statusOK);
+    EXPECT_EQ(CTkvs_GetStatus(set.Handle(), Sim_keyStatus, &status, &failure), CT_statusOK);
+    EXPECT_EQ(CTkvs_GetSymbol(set.Handle(), Sim_keyError, &error, &failure), CT_statusOK);
+    EXPECT_EQ(CTkvs_GetInt(set.Handle(), Sim_keySubError, &subError, &failure), CT_statusOK);
     EXPECT_EQ(status, CT_statusFatal);
     EXPECT_EQ(error, CTerr_BadHandle);
     EXPECT_EQ(subError, -9);
     CTkey key = Kvs_keyStart;
     CTvaltyp type = 0;
     std::vector<CTkey> order;
-    while (CTkvs_GetNextKey(set.kvs, &key, &type, &failure) == CT_statusOK && key != Kvs_keyEnd) order.push_back(key);
+    while (CTkvs_GetNextKey(set.Handle(), &key, &type, &failure) == CT_statusOK && key != Kvs_keyEnd) order.push_back(key);
     EXPECT_EQ(order, (std::vector<CTkey>{Sim_keyStatus, Sim_keyError, Sim_keySubError}));
 }
 
@@ -1389,13 +1348,13 @@ TEST_F(SimCommandsTest, TheReportOfRepliesNoBoardGives) {
     reply.Symbol(Sim_keyOperatingMode, Sim_modeAutomated)
         .UInts(Sim_keyResourcesInGroup, {})
         .UInts(Sim_keyResourcesAvailable, {Sim_resRecorder, 99, Sim_resCCR, 12})
-        .Texts(Sim_keySignals, {"1", "2", "3"})
+        .Items(Sim_keySignals, {"1", "2", "3"})
         .States()
         .Bool(Sim_keyChannelActive, 1)
         .Symbol(Sim_keyCurrentCommand, Sim_cmdPlay)
-        .Texts(Sim_keyTVMList, {})
+        .Items(Sim_keyTVMList, {})
         .UInt(Sim_keyStartingOffset, 0xFFFFFFFF);
-    server->SetRequestHandler(std::make_unique<FixedReply>(reply.kvs));
+    server->SetRequestHandler(std::make_unique<FixedReply>(reply.Handle()));
     // A title longer than a line: cut with its rule; the name as typed.
     const std::string longName(1023, 'n');
     const std::string line = "GetState " + longName;
@@ -1431,7 +1390,7 @@ TEST_F(SimCommandsTest, AFailedStateRequestPrintsOneLine) {
     // A reply missing an entry.
     Reply reply;
     reply.Front();
-    server->SetRequestHandler(std::make_unique<FixedReply>(reply.kvs));
+    server->SetRequestHandler(std::make_unique<FixedReply>(reply.Handle()));
     EXPECT_EQ(Run(getState, "GetState Chan1"), W1T_Continue);
     EXPECT_EQ(output.messages, Lines{"Unable to get state on that device."});
     // While a loop body is recorded: nothing is asked.

@@ -11,6 +11,7 @@
 #include "ct_sym.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "test_shell.h"
 #include "values/conversions.h"
 #include "vx_symbols.h"
@@ -311,27 +312,12 @@ TEST_F(SymbolFunctionsTest, CommandsCallTheLibrary) {
 }
 
 TEST(SymbolManagerSymbols, ShippedTableNamesEachSymbol) {
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    SymbolTable shipped;
-    ASSERT_EQ(shipped.Load(path.c_str()).status, 1u);
-    const struct {
-        const char* name;
-        CTkey value;
-    } symbols[] = {
+    const NamedSymbol symbols[] = {
         {"CTsym_evtLoadTableDone", CTsym_evtLoadTableDone}, {"CTsym_errNotLoaded", CTsym_errNotLoaded},
         {"CTsym_errAlreadyLoaded", CTsym_errAlreadyLoaded}, {"CTsym_errNoTable", CTsym_errNoTable},
         {"CTsym_errUnknownName", CTsym_errUnknownName},     {"CTsym_errUnknownSymbol", CTsym_errUnknownSymbol},
     };
-    for (const auto& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(shipped.NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(shipped.SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace
