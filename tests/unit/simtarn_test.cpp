@@ -28,13 +28,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -462,16 +462,18 @@ public:
             handles.push_back(handle);
             return "#" + std::to_string(handles.size());
         };
-        static const std::regex firstHandle(R"(^(CTkvs_\w+|CTses_Destroy|VXaia_SendRequest)\((\d+))");
-        static const std::regex sentSet(R"(^(VXaia_SendRequest\(#\d+, ".*", \d+, )(\d+))");
-        static const std::regex options(R"(^(CTses_Create\(&, ".*", \d+, )(\d+))");
         for (std::string line; std::getline(text, line);) {
-            std::smatch match;
-            if (std::regex_search(line, match, firstHandle)) {
-                line = match[1].str() + "(" + name(match[2].str()) + line.substr(match[0].length());
+            // A set's or session's handle as the first argument.
+            const std::size_t open = line.find('(');
+            if (open != std::string::npos && TakesHandleFirst(line.substr(0, open))) {
+                const std::string handle = DigitsAt(line, open + 1);
+                if (!handle.empty()) line.replace(open + 1, handle.size(), name(handle));
             }
-            if (std::regex_search(line, match, sentSet) || std::regex_search(line, match, options)) {
-                line = match[1].str() + name(match[2].str()) + line.substr(match[0].length());
+            // The set a request sends, the options a session is created with.
+            const std::size_t last = LastArgumentAfterText(line);
+            if (last != std::string::npos) {
+                const std::string handle = DigitsAt(line, last);
+                line.replace(last, handle.size(), name(handle));
             }
             lines.push_back(line);
         }
@@ -480,14 +482,59 @@ public:
 
     // Only the entries put and the requests sent, every handle as "#".
     std::vector<std::string> Requests() const {
-        static const std::regex numbered(R"(#\d+)");
         std::vector<std::string> requests;
         for (const std::string& line : Lines()) {
-            if (line.rfind("CTkvs_Put", 0) == 0 || line.rfind("VXaia_SendRequest", 0) == 0) {
-                requests.push_back(std::regex_replace(line, numbered, "#"));
+            if (line.rfind("CTkvs_Put", 0) != 0 && line.rfind("VXaia_SendRequest", 0) != 0) continue;
+            std::string plain;
+            for (std::size_t at = 0; at < line.size(); ++at) {
+                plain += line[at];
+                if (line[at] == '#') at += DigitsAt(line, at + 1).size();
             }
+            requests.push_back(plain);
         }
         return requests;
+    }
+
+private:
+    // The digits that begin at the place, or an empty text.
+    static std::string DigitsAt(const std::string& line, std::size_t at) {
+        std::size_t end = at;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+        return line.substr(at, end - at);
+    }
+    // The functions whose first argument is a set or a session.
+    static bool TakesHandleFirst(const std::string& function) {
+        if (function == "CTses_Destroy" || function == "VXaia_SendRequest") return true;
+        const std::string kvs = "CTkvs_";
+        if (function.size() <= kvs.size() || function.compare(0, kvs.size(), kvs) != 0) return false;
+        for (const char c : function) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+        }
+        return true;
+    }
+    // Where the number lies that stands as the last of two numbers behind a
+    // quoted text, in a request sent (its set) or a session created (its
+    // options); none in any other line.
+    static std::size_t LastArgumentAfterText(const std::string& line) {
+        std::size_t text = std::string::npos;
+        if (line.rfind("VXaia_SendRequest(#", 0) == 0) {
+            const std::size_t number = std::string("VXaia_SendRequest(#").size();
+            const std::size_t digits = DigitsAt(line, number).size();
+            if (digits > 0 && line.compare(number + digits, 3, ", \"") == 0) text = number + digits + 3;
+        } else if (line.rfind("CTses_Create(&, \"", 0) == 0) {
+            text = std::string("CTses_Create(&, \"").size();
+        }
+        if (text == std::string::npos) return std::string::npos;
+        // The text runs to the last closing quote behind which the two numbers follow.
+        for (std::size_t close = line.rfind("\", "); close != std::string::npos && close >= text;
+             close = close == 0 ? std::string::npos : line.rfind("\", ", close - 1)) {
+            const std::size_t first = close + 3;
+            const std::size_t firstDigits = DigitsAt(line, first).size();
+            if (firstDigits == 0 || line.compare(first + firstDigits, 2, ", ") != 0) continue;
+            const std::size_t last = first + firstDigits + 2;
+            if (!DigitsAt(line, last).empty()) return last;
+        }
+        return std::string::npos;
     }
 };
 
