@@ -68,6 +68,7 @@ public:
     const std::vector<std::size_t>& MadeWithShell() const { return madeWithShell; }
     // The names of every entry, in scan order.
     std::vector<std::string> Names() const;
+    // Ends what the commands hold for the run (W1T_CommandTables::endOfRun).
     void EndOfRun() const;
 
 private:
@@ -110,7 +111,6 @@ public:
     W1T_Capabilities(const W1T_Capabilities&) = delete;
     W1T_Capabilities& operator=(const W1T_Capabilities&) = delete;
 
-    const W1T_Registry& Registry() const { return registry; }
     // This shell's instruction that the word names (W1T_Registry::Find), or none.
     W1T_Instruction* Find(const char* word) const;
     // Lists every instruction with its help text through the sink, pausing

@@ -46,6 +46,7 @@ public:
     long ForLoopNestingLevel() const { return nestingLevel; }
     long IsRunningAsScript() const { return runningAsScript; }
     W1T_Instruction* CapabilitiesFind(const char* word) const;
+    // The program's registry, which every shell of the run shares.
     const W1T_Registry& Registry() const { return registry; }
     // Hands the top-level shell (of this one) the listener of the run, which
     // it owns; it hears that the run is over when the top-level shell ends.
@@ -53,8 +54,6 @@ public:
     // The listener of the run, through which Run, Assert and On report: the
     // top-level shell's, or one that hears nothing when it has none.
     W1T_RunListener& Listener() const;
-    // The registry of the shell's instructions, for walks over it.
-    const W1T_Capabilities& Capabilities() const { return *capabilities; }
     // Lists the registry through this shell's sink; 0 when the tester stopped it.
     int CapabilitiesHelp(const char* name);
 
