@@ -270,9 +270,12 @@ W1T_EndResult_e W1T_ForCmd::ExecuteCommand() {
     }
     // At least 1 and at most the largest signed 32-bit value here.
     const auto count = static_cast<std::uint32_t>(LoopCountValue(text));
+    // Where the history stood before this line: a loop that is dropped takes
+    // its For line back out, so that the history stays runnable.
+    const int historyBefore = ShellOut()->GetNumHistoryEntries();
     if (CanExecute() != 1) return W1T_Continue;
     if (Shell()->ForLoopNestingLevel() >= kMaxLoopDepth) return RefuseTooDeep();
-    ForLoop(count);
+    if (ForLoop(count) == 0) ShellOut()->HistoryTruncate(historyBefore);
     return W1T_Continue;
 }
 
@@ -311,6 +314,11 @@ unsigned W1T_ForCmd::ForLoop(std::uint32_t count) {
         RaiseInterrupt();
         return 0;
     }
+    // The history holds the loop once, as recorded, closing Next included,
+    // however its passes end: a pass cut short by Ctrl-C or a Quit in the body
+    // leaves a block that Write saves and Run replays as it was typed.
+    for (const std::string& line : body->Lines()) output->HistoryStore(line.c_str());
+    output->HistoryLoggingLockCountIncrement();
 
     // Replay: one shell, and so one set of On settings, for every pass.
     auto replay = std::make_unique<W1T_Shell>(*Shell(), body.get(), output, level, kLoopStopWord);
@@ -319,28 +327,28 @@ unsigned W1T_ForCmd::ForLoop(std::uint32_t count) {
     loopShell = nullptr;
     replay.reset();
     body.reset();
+    output->HistoryLoggingLockCountDecrement();
     // An interrupted pass ends the loop; passing the interrupt on ends the
     // pass or script that runs this For line too.
     if (last == W1T_Interrupted) RaiseInterrupt();
-    return 0;
+    return 1;
 }
 
 W1T_EndResult_e W1T_ForCmd::Replay(W1T_Shell& replay, W1T_InputFromBuffer& body, std::uint32_t count) {
     W1T_Output* output = ShellOut();
-    // The first pass is logged and kept in the history: the loop appears
-    // there once, however many passes run.
+    // The first pass is logged: the loop appears in the standard log once,
+    // however many passes run.
     body.Reset();
     W1T_EndResult_e result = replay.Run(Exec_Run);
     output->StandardLoggingLockCountIncrement();
-    output->HistoryLoggingLockCountIncrement();
     // Every pass runs, whatever the one before answered, unless the tester
-    // interrupted it.
+    // interrupted it: Ctrl-C ends the loop after the current line, as it ends
+    // a script.
     for (std::uint32_t done = 1; done < count && result != W1T_Interrupted; ++done) {
         body.Reset();
         result = replay.Run(Exec_Run);
     }
     output->StandardLoggingLockCountDecrement();
-    output->HistoryLoggingLockCountDecrement();
     return result;
 }
 

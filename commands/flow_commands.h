@@ -107,7 +107,9 @@ public:
 
 protected:
     W1T_EndResult_e ExecuteCommand() override;
-    // Records the body and replays it count times.
+    // Records the body and replays it count times. Answers 0 when the loop
+    // was dropped (a line that named no instruction, an interrupt while the
+    // body was typed), else 1.
     unsigned ForLoop(std::uint32_t count);
 
 private:

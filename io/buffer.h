@@ -32,6 +32,8 @@ public:
     // count; 0 (nothing stored) when the buffer is full or there is no text.
     int SetLine(const char* text);
     int GetLineCount() const { return static_cast<int>(lines.size()); }
+    // The stored lines, in order.
+    const std::vector<std::string>& Lines() const { return lines; }
 
 private:
     std::size_t readPosition = 0;

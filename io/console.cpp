@@ -82,7 +82,16 @@ int Input(char* buffer, int size, ConsoleLine_e kind) {
         buffer[0] = '\0';
         return 1;
     }
-    return LineEditorRunning() ? EditALine(buffer, size, kind) : GetALine(buffer, size);
+    const int got = LineEditorRunning() ? EditALine(buffer, size, kind) : GetALine(buffer, size);
+    // The end of input typed at a terminal (Ctrl-D) leaves the cursor behind
+    // the prompt: a line end there lets what the terminal shows next start on
+    // a line of its own. The logs keep the prompt as it was.
+    static bool endShown = false;
+    if (got == 0 && !endShown && HostConsoleIsTerminal() && HostTerminateSignal() == 0) {
+        endShown = true;
+        HostWriteStdout("\n");
+    }
+    return got;
 }
 
 int GetALine(char* buffer, int size) {

@@ -220,6 +220,10 @@ int W1T_Output::HistoryStore(const char* text) {
     return 1;
 }
 
+void W1T_Output::HistoryTruncate(int count) {
+    if (count >= 0 && static_cast<std::size_t>(count) < history.size()) history.resize(static_cast<std::size_t>(count));
+}
+
 int W1T_Output::HistoryRecall() {
     std::size_t shown = history.size();
     // The History command's own echo, standing last, is left out.

@@ -79,6 +79,8 @@ public:
 
     unsigned StandardLog(const char* text, long newline);
     int HistoryStore(const char* text);
+    // Forgets the history entries after the first count (the newest ones).
+    void HistoryTruncate(int count);
     int HistoryRecall();
     // Writes the history as a script (".sim" added to a name without a dot),
     // replacing the file whole (HostWriteFileAtomically). A file that cannot

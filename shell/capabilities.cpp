@@ -3,6 +3,7 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
+#include "shell/interrupt.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,9 +57,10 @@ public:
     void Send(const char* const (&lines)[N]) {
         for (const char* line : lines) Send(line);
     }
-    // Asks whether to go on; false when the tester stopped the listing.
+    // Asks whether to go on; false when the tester stopped the listing, by
+    // "q" or by Ctrl-C (an interrupted answer reads as an empty line).
     bool Pause() {
-        if (output->HelpPause() == 0) return false;
+        if (output->HelpPause() == 0 || InterruptRaised()) return false;
         lineCount = 0;
         return true;
     }

@@ -51,6 +51,10 @@ using HostCtrlHandler = int (*)(unsigned long event);
 bool HostSetCtrlHandler(HostCtrlHandler handler);
 // An unbuffered write to standard output that is safe in a signal handler.
 void HostWriteStdoutRaw(const char* text, std::size_t length);
+// Forgets an interrupt that the next console read would otherwise answer as
+// an interrupted read: the shell has acted on it already (it cut a Delay
+// short, say), and one Ctrl-C gives one new prompt.
+void HostForgetReadInterrupt();
 
 // The terminate signals (SIGTERM, SIGHUP) ask for an orderly end: their
 // handler only notes the signal. Reads are not restarted after it ran, and a
@@ -81,6 +85,8 @@ bool HostFileExists(const char* path);
 // The number of visible rows of the terminal on standard output, or 0 when
 // standard output is not a terminal.
 int HostConsoleRows();
+// Whether standard input and standard output are both terminals.
+bool HostConsoleIsTerminal();
 // Seconds since the epoch.
 std::int64_t HostCalendarTime();
 

@@ -205,6 +205,8 @@ bool HostSetCtrlHandler(HostCtrlHandler handler) {
 
 void HostWriteStdoutRaw(const char* text, std::size_t length) { WriteAll(STDOUT_FILENO, text, length); }
 
+void HostForgetReadInterrupt() { readInterrupted = 0; }
+
 bool HostSetTerminateHandler() {
     struct sigaction action {};
     action.sa_handler = OnTerminate;
@@ -292,6 +294,8 @@ int HostConsoleRows() {
     if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
     return size.ws_row;
 }
+
+bool HostConsoleIsTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
 std::int64_t HostCalendarTime() {
     if (HostClockOverride* clock = HostClockOverrideInUse()) return clock->CalendarTime();

@@ -26,6 +26,14 @@ KeyEcho breakEcho;
 
 }  // namespace
 
+void LineEditorForgetInterrupt() { interruptPending = 0; }
+
+#if KALDER_LINE_EDITING
+bool LineEditorBuiltIn() { return true; }
+#else
+bool LineEditorBuiltIn() { return false; }
+#endif
+
 void LineEditorNoteInterrupt(unsigned long event) {
     interruptPending = 1;
     // The terminal echoes the key itself whenever it echoes at all.

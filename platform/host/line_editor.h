@@ -56,3 +56,7 @@ void LineEditorRemember(const char* line);
 // echoes it (as "^C"), as the terminal would have; the read under way, or
 // else the next one, then ends as an interrupted read.
 void LineEditorNoteInterrupt(unsigned long event);
+// Forgets an interrupt noted since the last read: the shell has acted on it.
+void LineEditorForgetInterrupt();
+// Whether the program was built with the line editor (libedit).
+bool LineEditorBuiltIn();

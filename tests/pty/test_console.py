@@ -1,4 +1,5 @@
-"""The console at a terminal: the prompt, Ctrl-C, the end of input."""
+"""The console at a terminal: the prompt, Ctrl-C, the end of input (Ctrl-D),
+after which the terminal's next output starts on a line of its own."""
 from ptyharness import Session, check, run
 
 PROMPT = "Kalder> "
@@ -40,7 +41,7 @@ def test_end_of_input_ends_the_program(kalder, table):
         s.expect(PROMPT)
         s.type("\x04")  # Ctrl-D on an empty line: end of input
         check(s.wait() == 0, "exit code at end of input")
-        check(b"KalderOut" not in s.rest(), "nothing more is printed")
+        check(s.rest() == b"\r\n", f"one line end, nothing more: {s.rest()!r}")
     finally:
         s.close()
 

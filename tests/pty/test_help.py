@@ -1,6 +1,6 @@
 """Help at a terminal: the listing pauses by the window's height and after
-each command section, an answer beginning with a lower-case q stops it, any
-other answer goes on."""
+each command section, an answer beginning with a lower-case q stops it, as
+Ctrl-C at a pause does, any other answer goes on."""
 import os
 
 from ptyharness import Session, check, run
@@ -115,6 +115,27 @@ def test_the_listing_runs_to_its_end(kalder, table):
         s.close()
 
 
+def test_ctrl_c_at_a_pause_ends_the_listing(kalder, table):
+    lines = listing()
+    s = Session(kalder, table, rows=25)
+    try:
+        s.expect(PROMPT)
+        s.type("help\n")
+        got = s.expect(PAUSE).decode()
+        check(got == "help\r\n" + page(lines, 0, 19), f"first page: {got!r}")
+        s.type("\x03")
+        got = s.expect(PROMPT).decode()
+        check(got == "^C\r\n" + PROMPT, f"after Ctrl-C: {got!r}")
+        # The shell goes on as after q.
+        s.type("Rem next\n")
+        got = s.expect(PROMPT).decode()
+        check(got == "Rem next\r\n" + PROMPT, f"the next line: {got!r}")
+        s.type("quit\n")
+        check(s.wait() == 0, "exit code after quit")
+    finally:
+        s.close()
+
+
 if __name__ == "__main__":
     run([test_pages_of_a_25_row_window, test_a_tall_window_pauses_only_after_the_shell_commands,
-         test_the_listing_runs_to_its_end])
+         test_the_listing_runs_to_its_end, test_ctrl_c_at_a_pause_ends_the_listing])

@@ -1,12 +1,16 @@
 """Signals at a terminal: Ctrl-C in a script and in a loop; SIGTERM, SIGHUP,
 a hang-up and the end of input, after which both logs (and a running
 script's own) are complete on disk; kill -9, after which the error logs are.
+Ctrl-C during a Delay gives one new prompt, at a terminal and off one.
 
 The checks rest on what the shell prints and logs, never on how the terminal
 echoes what is typed. Ctrl-C at the prompt is test_console.py's.
 """
 import os
+import shutil
 import signal
+import subprocess
+import tempfile
 import time
 
 from ptyharness import Session, check, run
@@ -93,6 +97,104 @@ def test_ctrl_c_ends_the_pass_of_a_replayed_loop(kalder, table):
             check(s.wait() == 0, "exit code after quit")
         finally:
             s.close()
+
+
+def test_ctrl_c_during_a_delay_gives_one_prompt(kalder, table):
+    for _ in range(REPEATS):
+        s = start(kalder, table)
+        try:
+            s.type("Delay 60000\n")
+            s.expect("Delay 60000\r\n")
+            time.sleep(SETTLE)
+            s.type("\x03")
+            shown = s.expect(PROMPT, timeout=PROMPTLY)
+            check(shown == b"^C\r\n" + PROMPT.encode(), f"after Ctrl-C: {shown!r}")
+            # No second prompt follows by itself.
+            time.sleep(SETTLE)
+            s.type("Rem next\n")
+            shown = s.expect(PROMPT)
+            check(shown == b"Rem next\r\n" + PROMPT.encode(), f"after the next line: {shown!r}")
+            s.type("quit\n")
+            check(s.wait() == 0, "exit code after quit")
+            check_file(s, "KalderOut.log", LOG_START + b"Delay 60000 \nKalder> Rem next \nKalder> ")
+        finally:
+            s.close()
+
+
+def test_ctrl_c_in_the_first_pass_ends_the_loop_after_its_line(kalder, table):
+    # Ctrl-C ends a loop as it ends a script: after the line it came during.
+    # The Delay is cut short; the View of that pass and the passes after it
+    # do not run; the history holds the loop whole, so Write saves it
+    # balanced and runnable.
+    for _ in range(REPEATS):
+        s = start(kalder, table)
+        try:
+            for line in ("For 3", "Delay 60000", "View %empty"):
+                s.type(line + "\n")
+                s.expect(PROMPT)
+            s.type("Next\n")
+            s.expect("Next\r\n")
+            time.sleep(SETTLE)
+            s.type("\x03")
+            shown = s.expect(PROMPT, timeout=PROMPTLY)
+            check(shown == b"^C\r\n" + PROMPT.encode(), f"after Ctrl-C: {shown!r}")
+            s.type("Write loop\n")
+            s.expect(PROMPT)
+            s.type("quit\n")
+            check(s.wait() == 0, "exit code after quit")
+            check(b"... %empty" not in s.output, f"the View ran: {s.output!r}")
+            check_file(s, "loop.sim", b"For 3 \nDelay 60000 \nView %empty \nNext  \n")
+        finally:
+            s.close()
+
+
+def test_ctrl_c_while_a_loop_body_is_typed_leaves_no_for_line(kalder, table):
+    s = start(kalder, table)
+    try:
+        s.type("Rem before\n")
+        s.expect(PROMPT)
+        s.type("For 2\n")
+        s.expect(PROMPT)
+        s.type("Rem inside\n")
+        s.expect(PROMPT)
+        s.type("\x03")
+        s.expect(PROMPT, timeout=PROMPTLY)
+        s.type("Write typed\n")
+        s.expect(PROMPT)
+        s.type("quit\n")
+        check(s.wait() == 0, "exit code after quit")
+        check_file(s, "typed.sim", b"Rem before \n")
+    finally:
+        s.close()
+
+
+def test_sigint_off_a_terminal_gives_one_prompt(kalder, table):
+    # Standard input a pipe: the interrupt cuts the Delay short and is then
+    # done with; the prompt that follows is shown once.
+    tmp = tempfile.mkdtemp(prefix="kalder-sigint-")
+    try:
+        shutil.copy(table, os.path.join(tmp, "NXLSsym.tbl"))
+        env = dict(os.environ, KALDER_REGISTRY_ROOT=os.path.join(tmp, "registry"))
+        process = subprocess.Popen([os.path.abspath(kalder)], cwd=tmp, env=env, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE)
+        try:
+            process.stdin.write(b"Delay 60000\n")
+            process.stdin.flush()
+            time.sleep(SETTLE * 3)
+            process.send_signal(signal.SIGINT)
+            time.sleep(SETTLE)
+            process.stdin.write(b"Rem next\nquit\n")
+            process.stdin.close()
+            shown = process.stdout.read()
+            check(process.wait(timeout=PROMPTLY) == 0, "exit code after quit")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        check(shown == b"Welcome to Kalder (type 'help' for a list of commands)\r\n\nKalder> \nKalder> Kalder> ",
+              f"shown: {shown!r}")
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
 
 
 def test_sigterm_or_sighup_at_the_prompt_leaves_the_logs_complete(kalder, table):
@@ -209,6 +311,10 @@ def test_end_of_input_leaves_the_logs_complete(kalder, table):
 if __name__ == "__main__":
     run([test_ctrl_c_ends_a_script_after_its_current_line,
          test_ctrl_c_ends_the_pass_of_a_replayed_loop,
+         test_ctrl_c_during_a_delay_gives_one_prompt,
+         test_ctrl_c_in_the_first_pass_ends_the_loop_after_its_line,
+         test_ctrl_c_while_a_loop_body_is_typed_leaves_no_for_line,
+         test_sigint_off_a_terminal_gives_one_prompt,
          test_sigterm_or_sighup_at_the_prompt_leaves_the_logs_complete,
          test_sigterm_or_a_hang_up_during_a_script_leaves_every_log_complete,
          test_sigterm_during_a_long_loop_leaves_every_log_complete,
