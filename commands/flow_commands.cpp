@@ -108,13 +108,69 @@ std::int32_t LoopCountValue(const char* text) {
 
 int W1T_RunCmd::ScriptDepth() { return scriptDepth; }
 
+std::string ScriptFileFor(const std::string& given, W1T_ScriptExtension_e rule) {
+    const std::string lowered = ToLower(given);
+    const bool extend = rule == Extension_UnlessSimInside ? lowered.find(kScriptExtension) == std::string::npos
+                                                          : !EndsWithScriptExtension(lowered);
+    const std::string extension = extend ? kScriptExtension : "";
+    const std::string asGiven = given + extension;
+    if (asGiven != lowered + extension && HostFileExists(asGiven.c_str())) return asGiven;
+    return lowered + extension;
+}
+
+bool ScriptMayRun(W1T_Shell& caller, const std::string& name) {
+    // A script that runs itself would nest without end: past the limit the
+    // Run line fails, which fails every script above it in turn. So does a
+    // run past the budget that a driver may have set.
+    if (scriptDepth < W1T_RunCmd::kMaxScriptDepth && BudgetScriptRun()) return true;
+    const std::string text = "Script nesting too deep - \"" + name + "\" not run.";
+    caller.GetOutput()->StdOutAndStandardLog(text.c_str(), 1);
+    caller.Listener().ScriptNotRun(name, text);
+    return false;
+}
+
+W1T_ScriptOutcome_e RunScriptIn(W1T_Shell& caller, W1T_InputScript& source, W1T_Output& sink, const std::string& name,
+                                W1T_Shell** running) {
+    W1T_Output* callerSink = caller.GetOutput();
+    W1T_EndResult_e result = W1T_Continue;
+    caller.Listener().ScriptBegin(name);
+    {
+        const ScriptDepthGuard depth;
+        W1T_Shell shell(caller, &source, &sink, caller.ForLoopNestingLevel(), kScriptStopWord);
+        if (running != nullptr) *running = &shell;
+        result = shell.Run(Exec_Run);
+        if (running != nullptr) *running = nullptr;
+    }
+    // A source whose read was cut short by Ctrl-C (standard input) ends as
+    // if at its end; the interrupt still stands.
+    if (result == W1T_Stop && InterruptRaised()) result = W1T_Interrupted;
+
+    W1T_ScriptOutcome_e outcome = Script_Passed;
+    // What the report records the script failed with; empty when it did not.
+    std::string failure;
+    const std::string where = "\"" + name + "\" on line " + std::to_string(source.GetLineNumber()) + ".";
+    if (result == W1T_Quit) {
+        failure = "Script execution failed - " + where;
+        callerSink->StdOutAndStandardLog(failure.c_str(), 1);
+        outcome = Script_Failed;
+    } else if (result == W1T_Interrupted) {
+        // The script ended at the interrupt without a message. Passing the
+        // interrupt on ends a loop pass or script that ran this line too, so
+        // that one Ctrl-C stops a loop over a script.
+        failure = "Script interrupted - " + where;
+        RaiseInterrupt();
+        outcome = Script_Interrupted;
+    }
+    caller.Listener().ScriptEnd(failure);
+    return outcome;
+}
+
 W1T_EndResult_e W1T_RunCmd::ExecuteCommand() {
     const char* given = RequireToken(1, kFileNamePrompt);
     if (CanExecute() != 1 || given == nullptr) return W1T_Continue;
 
-    // The name is read in lower case, and has ".sim" added unless it ends in it.
-    std::string name = ToLower(given);
-    if (!EndsWithScriptExtension(name)) name += kScriptExtension;
+    // The name as given, else in lower case, with ".sim" added unless it ends in it.
+    const std::string name = ScriptFileFor(given, Extension_UnlessEndsInSim);
     // A name that does not fit the file-name buffer is refused whole, never
     // cut: a cut name could be another file's.
     if (name.size() > kLongestScriptName) {
@@ -135,53 +191,15 @@ void W1T_RunCmd::ReportUnseen(const std::string& name) {
 }
 
 W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
-    // A script that runs itself would nest without end: past the limit the
-    // Run line fails, which fails every script above it in turn. So does a
-    // run past the budget that a driver may have set.
-    if (scriptDepth >= kMaxScriptDepth || !BudgetScriptRun()) {
-        const std::string text = std::string("Script nesting too deep - \"") + fileName + "\" not run.";
-        ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
-        Shell()->Listener().ScriptNotRun(fileName, text);
-        return W1T_Quit;
-    }
-
-    auto input = std::make_unique<W1T_InputScript>(fileName);
-    auto output = std::make_unique<W1T_OutputScript>();
+    if (!ScriptMayRun(*Shell(), fileName)) return W1T_Quit;
+    W1T_InputScript input(fileName);
+    W1T_OutputScript output;
     // The script keeps its own standard log and error log beside it.
-    output->InitLogFiles(fileName);
-
-    W1T_EndResult_e result = W1T_Continue;
-    Shell()->Listener().ScriptBegin(fileName);
-    {
-        const ScriptDepthGuard running;
-        auto shell = std::make_unique<W1T_Shell>(*Shell(), input.get(), output.get(), Shell()->ForLoopNestingLevel(),
-                                                 kScriptStopWord);
-        scriptShell = shell.get();
-        result = shell->Run(Exec_Run);
-        scriptShell = nullptr;
-    }
-
-    W1T_EndResult_e answer = W1T_Continue;
-    // What the report records the script failed with; empty when it did not.
-    std::string failure;
-    const std::string where =
-        std::string("\"") + fileName + "\" on line " + std::to_string(input->GetLineNumber()) + ".";
-    if (result == W1T_Quit) {
-        failure = "Script execution failed - " + where;
-        ShellOut()->StdOutAndStandardLog(failure.c_str(), 1);
-        answer = W1T_Quit;
-    } else if (result == W1T_Interrupted) {
-        // The script ended at the interrupt without a message. Passing the
-        // interrupt on ends a loop pass or script that ran this line too, so
-        // that one Ctrl-C stops a loop over a script.
-        failure = "Script interrupted - " + where;
-        RaiseInterrupt();
-    }
-    Shell()->Listener().ScriptEnd(failure);
-    // The shell is gone; now its source, then its sink (closing the logs).
-    input.reset();
-    output.reset();
-    return answer;
+    output.InitLogFiles(fileName);
+    // The shell is gone when this answers; then its source, then its sink
+    // (closing the logs).
+    const W1T_ScriptOutcome_e outcome = RunScriptIn(*Shell(), input, output, fileName, &scriptShell);
+    return outcome == Script_Failed ? W1T_Quit : W1T_Continue;
 }
 
 // ---- Quit and Exit ----

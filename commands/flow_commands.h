@@ -10,6 +10,8 @@
 
 class W1T_Shell;
 class W1T_InputFromBuffer;
+class W1T_InputScript;
+class W1T_Output;
 
 // W1T_Quit when the word does not begin with "Continue" but begins with
 // "quit" (ignoring case); otherwise W1T_Continue.
@@ -23,6 +25,38 @@ std::string OnQuitText(unsigned long status);
 // leading white space, an optional sign, digits; 0 when there are none. A
 // value beyond the signed 32-bit range is held at its nearer end.
 std::int32_t LoopCountValue(const char* text);
+
+// Where ".sim" is appended to a script name: the command line's rule (unless
+// ".sim" occurs in the name) and Run's (unless the name ends in it), each
+// judged on the lower-cased name.
+enum W1T_ScriptExtension_e {
+    Extension_UnlessSimInside = 0,
+    Extension_UnlessEndsInSim = 1,
+};
+
+// The file a typed script name names: the name as given, with ".sim" where
+// the rule asks for it, when such a file exists (Linux names are
+// case-sensitive: "Sub/x" is "Sub/x.sim"); else the lower-cased name with its
+// ".sim", whether that exists or not.
+std::string ScriptFileFor(const std::string& given, W1T_ScriptExtension_e rule);
+
+// How a script run ended.
+enum W1T_ScriptOutcome_e {
+    Script_Passed = 0,
+    Script_Failed = 1,       // an unknown command, a quit (On, Assert, a wait): told on the caller's sink
+    Script_Interrupted = 2,  // Ctrl-C ended it; the interrupt is raised again for the caller
+};
+
+// Whether one more script may run now: false (told on the caller's sink and
+// to the run's listener) when scripts nest too deep already, or the run's
+// budget is spent.
+bool ScriptMayRun(W1T_Shell& caller, const std::string& name);
+
+// Runs a script from the source in a shell nested in the caller, writing
+// through the sink, and reports it to the run's listener under its name. The
+// running shell is held in *running while it runs (when given).
+W1T_ScriptOutcome_e RunScriptIn(W1T_Shell& caller, W1T_InputScript& source, W1T_Output& sink, const std::string& name,
+                                W1T_Shell** running = nullptr);
 
 class W1T_RunCmd : public W1T_Command {
 public:

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class W1T_InputScript : public W1T_Input {
 public:
@@ -19,8 +20,11 @@ public:
     // be opened and its first GetLine answers none.
     static constexpr std::size_t kMaxFileNameLength = 255;
 
-    // Appends ".sim" when the name holds no "." at all, and opens the file.
-    explicit W1T_InputScript(const char* fileName);
+    // How the name given is opened: with ".sim" appended when it holds no
+    // "." at all (a script that Run runs), or exactly as given (kalder -f).
+    enum NameRule_e { AppendSim = 0, AsGiven = 1 };
+
+    explicit W1T_InputScript(const char* fileName, NameRule_e rule = AppendSim);
     ~W1T_InputScript() override;
 
     // The next non-blank line, leading white space included, or none at the
@@ -40,20 +44,56 @@ public:
     // The name of the file as opened (".sim" appended where due); empty when
     // the name was refused.
     const std::string& GetFileName() const { return fileName; }
-    bool IsOpen() const { return script != nullptr; }
+    virtual bool IsOpen() const { return script != nullptr; }
+
+protected:
+    // A source of script lines that is no file.
+    W1T_InputScript() = default;
+    // Reads one line of the source into the line buffer (at most 4095
+    // characters of it, the rest dropped); answers whether the end of the
+    // source was reached while reading it.
+    virtual bool ReadSourceLine();
 
 private:
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
 
-    // Reads one file line into the line buffer; answers whether the end of
-    // the file was reached while reading it.
-    bool ReadFileLine();
-
     std::unique_ptr<std::FILE, FileCloser> script;
     int lineNumber = 0;
     std::string fileName;
+};
+
+// A script given as lines (kalder -c): each line of the texts, split at its
+// line ends, is a line of the script, numbered from 1.
+class W1T_InputLines : public W1T_InputScript {
+public:
+    explicit W1T_InputLines(const std::vector<std::string>& texts);
+    bool IsOpen() const override { return true; }
+
+protected:
+    bool ReadSourceLine() override;
+
+private:
+    std::vector<std::string> lines;
+    std::size_t next = 0;
+};
+
+// A script read from standard input (kalder -f -): the console's lines read
+// plainly, without a prompt, and with a script's rules, so that a missing
+// argument is reported and nothing waits for an answer. An interrupt (Ctrl-C)
+// during a read ends the script there; a carriage return before a line feed
+// is dropped.
+class W1T_InputStandardScript : public W1T_InputScript {
+public:
+    W1T_InputStandardScript() = default;
+    bool IsOpen() const override { return true; }
+
+protected:
+    bool ReadSourceLine() override;
+
+private:
+    bool ended = false;
 };
 
 class W1T_OutputScript : public W1T_Output {
@@ -72,4 +112,22 @@ public:
     // A script never waits for the tester.
     void Pause() override {}
     long HelpPause() override { return 1; }
+};
+
+// The sink of a script that has no log files of its own (the -c lines,
+// standard input): it shows every executed command on the console as a
+// script sink does, and writes it, its messages and its errors through the
+// caller's sink, into the caller's logs; nothing goes into a history.
+class W1T_OutputInlineScript : public W1T_OutputScript {
+public:
+    // The caller's sink is not owned.
+    explicit W1T_OutputInlineScript(W1T_Output* caller) : caller(caller) {}
+
+    unsigned StandardLogAndHistoryLog(const char* text) override;
+    unsigned StdOutAndStandardLog(const char* text, long newline) override;
+    unsigned StdOut(const char* text, long newline) override;
+    unsigned FullErrorLog(const char* text, long line) override;
+
+private:
+    W1T_Output* caller;
 };

@@ -1,11 +1,13 @@
 #include "startup/kalder.h"
 
 #include "commands/command_tables.h"
+#include "commands/flow_commands.h"
 #include "ct_client.h"
 #include "io/console.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "io/output.h"
+#include "io/script.h"
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "platform/host/line_editor.h"
@@ -14,6 +16,7 @@
 #include "shell/interrupt.h"
 #include "shell/junit_report.h"
 #include "shell/shell.h"
+#include "startup/options.h"
 #include "startup/registry.h"
 #include "vx_symbols.h"
 
@@ -51,13 +54,12 @@ std::string NextToken(const std::string& line, std::size_t& pos) {
     return line.substr(start, pos - start);
 }
 
-// The script file the argument names: lower-cased, with ".sim" appended
-// unless ".sim" occurs in it; empty (after the message) when there is no such
-// file. A name that does not fit its buffer, or whose "run" line would not,
-// cannot be opened either; the listener of the run hears of it.
+// The script file the argument names: as given, else lower-cased, with
+// ".sim" appended unless ".sim" occurs in it; empty (after the message) when
+// there is no such file. A name that does not fit its buffer, or whose "run"
+// line would not, cannot be opened either; the listener of the run hears of it.
 std::string ScriptFromArgument(const std::string& argument, W1T_RunListener& listener) {
-    std::string name = ToLower(argument);
-    if (name.find(".sim") == std::string::npos) name += ".sim";
+    const std::string name = ScriptFileFor(argument, Extension_UnlessSimInside);
     const bool fits = name.size() < kScriptNameSize && name.size() + std::strlen("run ") < kRunTextSize;
     if (!fits || !HostFileExists(name.c_str())) {
         const std::string message = "Unable to open file '" + name + "', ignoring...";
@@ -66,6 +68,84 @@ std::string ScriptFromArgument(const std::string& argument, W1T_RunListener& lis
         return std::string();
     }
     return name;
+}
+
+// What the scripts of the command line came to: the listener of the run
+// (the JUnit report, when one is kept) hears everything through it, and it
+// notes a script that the top-level shell could not run.
+class CommandLineRun : public W1T_RunListener {
+public:
+    explicit CommandLineRun(std::unique_ptr<W1T_RunListener> report) : report(std::move(report)) {}
+
+    void ScriptBegin(const std::string& fileName) override {
+        ++depth;
+        if (report) report->ScriptBegin(fileName);
+    }
+    void ScriptEnd(const std::string& failure) override {
+        --depth;
+        if (report) report->ScriptEnd(failure);
+    }
+    void ScriptNotRun(const std::string& fileName, const std::string& message) override {
+        if (depth == 0) notRun = true;
+        if (report) report->ScriptNotRun(fileName, message);
+    }
+    void Detail(const std::string& text) override {
+        if (report) report->Detail(text);
+    }
+    void RunEnd() override {
+        if (report) report->RunEnd();
+    }
+
+    // Whether a script of the command line could not be opened or seen.
+    bool SomeScriptNotRun() const { return notRun; }
+
+private:
+    std::unique_ptr<W1T_RunListener> report;
+    int depth = 0;
+    bool notRun = false;
+};
+
+// The names by which the sources without a file of their own are reported:
+// as they were given on the command line.
+constexpr const char* kLinesSourceName = "-c";
+constexpr const char* kStandardInputSourceName = "-";
+
+// Runs one source of the command line's options as a script of the
+// top-level shell.
+W1T_ScriptOutcome_e RunBatchSource(W1T_Shell& shell, W1T_Output& output, const KalderBatchSource& source,
+                                   bool& notRun) {
+    switch (source.kind) {
+        case KalderBatchSource::Lines: {
+            W1T_InputLines input(source.lines);
+            W1T_OutputInlineScript sink(&output);
+            if (!ScriptMayRun(shell, kLinesSourceName)) break;
+            return RunScriptIn(shell, input, sink, kLinesSourceName);
+        }
+        case KalderBatchSource::StandardInput: {
+            W1T_InputStandardScript input;
+            W1T_OutputInlineScript sink(&output);
+            if (!ScriptMayRun(shell, kStandardInputSourceName)) break;
+            return RunScriptIn(shell, input, sink, kStandardInputSourceName);
+        }
+        case KalderBatchSource::File: {
+            // The file exactly as named, keeping its own logs beside it.
+            const char* name = source.file.c_str();
+            W1T_InputScript input(name, W1T_InputScript::AsGiven);
+            if (!HostFileExists(name) || !input.IsOpen()) {
+                const std::string message = "Unable to open file '" + source.file + "', ignoring...";
+                output.StdOutAndStandardLog(message.c_str(), 1);
+                shell.Listener().ScriptNotRun(source.file, message);
+                break;
+            }
+            if (!ScriptMayRun(shell, source.file)) break;
+            W1T_OutputScript sink;
+            sink.InitLogFiles(name);
+            output.StdOutAndStandardLog(("Running \"" + source.file + "\"...\n").c_str(), 1);
+            return RunScriptIn(shell, input, sink, source.file);
+        }
+    }
+    notRun = true;
+    return Script_Failed;
 }
 
 }  // namespace
@@ -125,7 +205,7 @@ int AppCtrlHandler(unsigned long event) {
     return 0;
 }
 
-int KalderMain(const std::string& commandLine) {
+int KalderMain(const std::string& commandLine, const KalderOptions& options) {
     // No file opened from here on may take the number of a closed standard
     // file. A terminate signal from here on ends the run in order: the shell
     // unwinds and the logs are closed (main then ends by the signal).
@@ -136,27 +216,29 @@ int KalderMain(const std::string& commandLine) {
     CTerror error = 0;
     CT_Initialize(&error);
     SetupDebugging();
-    if (SetupSymbols() == 0) return 1;
+    if (SetupSymbols() == 0) return kExitFailure;
 
     const std::string modulePath = HostModulePath();
     if (modulePath.empty()) {
         WriteModulePathFailure();
-        return 1;
+        return kExitFailure;
     }
 
     // The report of the scripts run, which the top-level shell owns from its
-    // start and writes when it ends.
-    std::unique_ptr<W1T_RunListener> report = MakeJUnitListener(std::getenv(kJUnitReportVariable));
-    W1T_RunListener quiet;
-    W1T_RunListener& listener = report ? *report : quiet;
+    // start and writes when it ends, heard through what notes the outcome of
+    // the command line's scripts.
+    auto commandLineRun = std::make_unique<CommandLineRun>(MakeJUnitListener(std::getenv(kJUnitReportVariable)));
+    CommandLineRun& scripts = *commandLineRun;
 
     std::size_t pos = std::min(modulePath.size(), commandLine.size());
     const std::string scriptArgument = NextToken(commandLine, pos);
     const std::string optionArgument = NextToken(commandLine, pos);
 
     std::string scriptName;
-    if (!scriptArgument.empty()) scriptName = ScriptFromArgument(scriptArgument, listener);
-    int runInteractively = 1;
+    if (!scriptArgument.empty()) scriptName = ScriptFromArgument(scriptArgument, scripts);
+    // With sources given by options the run ends after them, as with quit.
+    const bool batch = !options.sources.empty();
+    int runInteractively = batch ? 0 : 1;
     if (!optionArgument.empty()) {
         if (EqualsIgnoringCase(optionArgument.c_str(), "quit")) {
             runInteractively = 0;
@@ -167,14 +249,19 @@ int KalderMain(const std::string& commandLine) {
     }
 
     W1T_EndResult_e endResult = W1T_Continue;
+    // How the scripts of the command line ended: one failed or was not run,
+    // or Ctrl-C cut one short.
+    bool failed = false;
+    bool notRun = false;
+    bool interrupted = false;
     {
         auto input = std::make_unique<W1T_Input>();
         auto output = std::make_unique<W1T_Output>();
         output->InitLogFiles("KalderOut");
         auto shell = std::make_unique<W1T_Shell>(KalderRegistry(), input.get(), output.get(), "Quit");
-        shell->SetListener(std::move(report));
+        shell->SetListener(std::move(commandLineRun));
 
-        SendToStdOutAndStandardLog("Welcome to Kalder (type 'help' for a list of commands)\r\n", 1);
+        if (!options.quiet) SendToStdOutAndStandardLog("Welcome to Kalder (type 'help' for a list of commands)\r\n", 1);
         HostSetCtrlHandler(AppCtrlHandler);
 
         if (!scriptName.empty()) {
@@ -183,6 +270,16 @@ int KalderMain(const std::string& commandLine) {
             SendToStdOutAndStandardLog(text, 1);
             std::snprintf(text, sizeof text, "run %s", scriptName.c_str());
             endResult = shell->ExecuteSingleCommand(text, Exec_Run);
+            failed = endResult == W1T_Quit;
+            // The top-level shell only clears an interrupt that ended the script.
+            interrupted = ClearInterrupt() != 0;
+        }
+        // The sources of the options in turn, up to the first that does not pass.
+        for (const KalderBatchSource& source : options.sources) {
+            const W1T_ScriptOutcome_e outcome = RunBatchSource(*shell, *output, source, notRun);
+            failed = outcome == Script_Failed;
+            interrupted = ClearInterrupt() != 0 || outcome == Script_Interrupted;
+            if (failed || interrupted || TerminateRequested()) break;
         }
         if (runInteractively == 1) {
             // At a terminal the prompt reads through the line editor, which
@@ -192,6 +289,7 @@ int KalderMain(const std::string& commandLine) {
                 [&completer](const std::string& line, std::size_t cursor) { return completer.Complete(line, cursor); });
             endResult = shell->Run(Exec_Run);
         }
+        notRun = notRun || scripts.SomeScriptNotRun();
 
         // Teardown in the reverse order of construction; the top-level shell
         // writes the report as it ends.
@@ -201,5 +299,13 @@ int KalderMain(const std::string& commandLine) {
     }
     VXsym_Shutdown();
     CT_Shutdown(&error);
-    return endResult == W1T_Quit ? 1 : 0;
+    // The scripts decide the exit code when the run ends after them (quit,
+    // or sources of the options): a script that failed or could not be run
+    // is a failure, one cut short by Ctrl-C an interrupted run.
+    if (runInteractively == 0) {
+        if (interrupted) return kExitInterrupted;
+        if (failed || notRun) return kExitFailure;
+        return kExitSuccess;
+    }
+    return endResult == W1T_Quit ? kExitFailure : kExitSuccess;
 }

@@ -106,7 +106,7 @@ def test_prefix(cmake, build, source, tmp):
     check(os.path.exists(os.path.join(work, "KalderOut.log")), "its log is in the folder it runs in")
 
     # --help and --version need nothing installed beside them.
-    for flag, start in (("--help", b"usage: kalder [script [quit]]\n"), ("--version", b"kalder ")):
+    for flag, start in (("--help", b"usage: kalder [-q] [script [quit]]\n"), ("--version", b"kalder ")):
         done = subprocess.run([os.path.join(prefix, "bin", "kalder"), flag], cwd=work, env=env,
                               stdout=subprocess.PIPE, timeout=TIMEOUT_SECONDS)
         check(done.returncode == 0 and done.stdout.startswith(start), f"{flag}: {done.stdout[:80]!r}")

@@ -134,7 +134,7 @@ def test_a_command_line_script(kalder, work):
 
 def test_a_missing_command_line_script(kalder, work):
     code, report = run(kalder, work, ["NoSuch", "quit"], b"")
-    check(code == 0, f"a missing script is passed over, as before: {code}")
+    check(code == 1, f"a missing script given with quit fails the run: {code}")
     suite, cases = cases_of(report)
     if suite is None:
         return

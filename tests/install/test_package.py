@@ -6,10 +6,11 @@ usage: test_package.py BUILD_DIR
 `dpkg -c` lists the program, the symbol table, the man page, the examples and
 the registry value under /etc; the value names the table's installed path, and
 is a configuration file; the control fields name the package, its version (the
-packaged program's own), a maintainer, a description and the libraries it
-needs; the packaged program looks for its registry under /etc. Where a mount
-namespace can be made (root), the package's tree is laid over /etc and /usr
-in one, and /usr/bin/kalder, started in another folder, finds its table.
+packaged program's own, with the features it names), a maintainer, a description
+and the libraries it needs; the packaged program looks for its registry under
+/etc. Where a mount namespace can be made (root), the package's tree is laid
+over /etc and /usr in one, and /usr/bin/kalder, started in another folder,
+finds its table.
 """
 import glob
 import io
@@ -83,7 +84,10 @@ def main():
         if "libedit" in needed:
             check("libedit2" in depends, f"linked with libedit, it depends on libedit2: {fields['Depends']!r}")
         version = output(path, "--version").decode()
-    check(version == f"kalder {fields['Version']}\n", f"the version is the program's: {version!r} {fields}")
+    # The version, then the features: line editing where libedit is linked.
+    editing = "+line-editing" if "libedit" in needed else "-line-editing"
+    check(version == f"kalder {fields['Version']}\nfeatures: {editing}\n",
+          f"the version is the program's, with its features: {version!r} {fields}")
 
     run_installed(package)
 

@@ -24,13 +24,17 @@ DEFAULT_TIMEOUT = 10.0
 
 
 class Session:
-    def __init__(self, kalder, table, args=(), rows=25, columns=80, env=None):
+    def __init__(self, kalder, table, args=(), rows=25, columns=80, env=None, files=None):
         self.tmp = tempfile.mkdtemp(prefix="kalder-pty-")
         self.work = os.path.join(self.tmp, "work")
         registry = os.path.join(self.tmp, "registry")
         os.makedirs(self.work)
         os.makedirs(registry)
         shutil.copy(table, os.path.join(self.work, "NXLSsym.tbl"))
+        # Files in the working folder before the program starts: name to text.
+        for name, text in (files or {}).items():
+            with open(os.path.join(self.work, name), "w") as f:
+                f.write(text)
         environment = dict(os.environ)
         environment["KALDER_REGISTRY_ROOT"] = registry
         environment["TERM"] = "dumb"

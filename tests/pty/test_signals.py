@@ -197,6 +197,39 @@ def test_sigint_off_a_terminal_gives_one_prompt(kalder, table):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def test_ctrl_c_in_a_command_line_script_exits_130(kalder, table):
+    # A script given with quit, the lines of -c, a script read from the
+    # terminal with -f -: Ctrl-C ends each, and the run, with exit code 130.
+    runs = (["s", "quit"], ["-c", "Rem one", "-c", "Delay 60000", "-c", "Rem never"], ["-f", "-"])
+    for args in runs:
+        s = Session(kalder, table, args=args, env=ENV, files={"s.sim": LONG_SCRIPT})
+        try:
+            if args == ["-f", "-"]:
+                s.expect("\r\n\r\n")
+                s.type("Rem one\n")
+            s.expect("Rem one \r\n")
+            time.sleep(SETTLE)
+            s.type("\x03")
+            ended_promptly(s, s.wait, 130)
+            check(b"Rem never" not in s.rest(), f"{args}: the script went on: {s.rest()!r}")
+        finally:
+            s.close()
+
+
+def test_ctrl_c_in_a_command_line_script_without_quit_goes_on_at_the_prompt(kalder, table):
+    s = Session(kalder, table, args=["s"], env=ENV, files={"s.sim": LONG_SCRIPT})
+    try:
+        s.expect("Delay 60000 \r\n")
+        time.sleep(SETTLE)
+        s.type("\x03")
+        shown = s.expect(PROMPT, timeout=PROMPTLY)
+        check(shown == b"^C\r\n" + PROMPT.encode(), f"after Ctrl-C: {shown!r}")
+        s.type("quit\n")
+        check(s.wait() == 0, "exit code after quit")
+    finally:
+        s.close()
+
+
 def test_sigterm_or_sighup_at_the_prompt_leaves_the_logs_complete(kalder, table):
     expected_log = LOG_START + b"Rem one \nKalder> "
     for number in (signal.SIGTERM, signal.SIGHUP) * REPEATS:
@@ -315,6 +348,8 @@ if __name__ == "__main__":
          test_ctrl_c_in_the_first_pass_ends_the_loop_after_its_line,
          test_ctrl_c_while_a_loop_body_is_typed_leaves_no_for_line,
          test_sigint_off_a_terminal_gives_one_prompt,
+         test_ctrl_c_in_a_command_line_script_exits_130,
+         test_ctrl_c_in_a_command_line_script_without_quit_goes_on_at_the_prompt,
          test_sigterm_or_sighup_at_the_prompt_leaves_the_logs_complete,
          test_sigterm_or_a_hang_up_during_a_script_leaves_every_log_complete,
          test_sigterm_during_a_long_loop_leaves_every_log_complete,

@@ -4,7 +4,9 @@
 A case is a folder:
   args      optional: the command-line arguments, one per line
   stdin     optional: the typed input (standard input is empty without it)
-  stdout    the expected standard output; {kalder} stands for the program's path
+  stdout    the expected standard output; {kalder} stands for the program's path,
+            {line-editing} for +line-editing or -line-editing, as the build has
+            the line editor or not (KALDER_TEST_LINE_EDITING, ON or OFF)
   stderr    optional: the expected standard error (without it, it is not compared)
   rc        optional: the expected exit code (0 without it)
   runs      optional: how many times the program is run in the same folder (1)
@@ -163,7 +165,9 @@ def main():
                 sys.stdout.write(f"--- the run took {took:.2f} s, more than {float(bound)} s\n")
                 failures += 1
 
+        editing = b"+line-editing" if os.environ.get("KALDER_TEST_LINE_EDITING") == "ON" else b"-line-editing"
         expected = read(os.path.join(case, "stdout"), b"").replace(b"{kalder}", kalder.encode())
+        expected = expected.replace(b"{line-editing}", editing)
         if done.stdout != expected:
             show_difference("stdout", expected, done.stdout)
             failures += 1

@@ -371,4 +371,38 @@ TEST_F(FlowCommandsTest, AScriptThatRunsItselfStopsAtTheBoundAndClosesEveryFile)
     EXPECT_EQ(output.Take(), "Script execution failed - \"self.sim\" on line 1.\n");
 }
 
+// The file a typed script name names: the name as given when that file
+// exists, else the lower-cased name; ".sim" by each rule, judged on the
+// lower-cased name.
+struct ScriptNameCase {
+    const char* typed;
+    W1T_ScriptExtension_e rule;
+    const char* expected;
+};
+
+class ScriptFileForTable : public ::testing::TestWithParam<ScriptNameCase> {};
+
+TEST_P(ScriptFileForTable, TriesTheNameAsGivenFirst) {
+    const TempFolder folder;
+    std::filesystem::create_directories("Sub");
+    std::filesystem::create_directories("sub");
+    for (const char* name : {"Sub/Mixed.sim", "sub/lower.sim", "Test.SIM.old", "UP.SIM"}) TempFolder::Write(name, "");
+    const ScriptNameCase& row = GetParam();
+    EXPECT_EQ(ScriptFileFor(row.typed, row.rule), row.expected) << row.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ScriptFileForTable,
+    ::testing::Values(ScriptNameCase{"Sub/Mixed", Extension_UnlessSimInside, "Sub/Mixed.sim"},
+                      ScriptNameCase{"Sub/Mixed", Extension_UnlessEndsInSim, "Sub/Mixed.sim"},
+                      // Not there as given: the lower-cased name, there or not.
+                      ScriptNameCase{"Sub/Lower", Extension_UnlessEndsInSim, "sub/lower.sim"},
+                      ScriptNameCase{"Sub/None", Extension_UnlessSimInside, "sub/none.sim"},
+                      // The extension is judged on the lower-cased name and
+                      // added to either form.
+                      ScriptNameCase{"Test.SIM.old", Extension_UnlessSimInside, "Test.SIM.old"},
+                      ScriptNameCase{"Test.SIM.old", Extension_UnlessEndsInSim, "test.sim.old.sim"},
+                      ScriptNameCase{"UP.SIM", Extension_UnlessEndsInSim, "UP.SIM"},
+                      ScriptNameCase{"up.sim", Extension_UnlessEndsInSim, "up.sim"}));
+
 }  // namespace

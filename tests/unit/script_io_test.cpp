@@ -242,4 +242,52 @@ TEST_F(ScriptIoTest, ABufferSinkWithoutAWrappedSinkAnswersOne) {
     EXPECT_EQ(sink.StandardLogAndHistoryLog("x"), 1u);
 }
 
+TEST_F(ScriptIoTest, AFileNamedAsGivenGetsNoExtension) {
+    TempFolder::Write("suite", "Rem plain\n");
+    TempFolder::Write("suite.sim", "Rem with extension\n");
+    W1T_InputScript asGiven("suite", W1T_InputScript::AsGiven);
+    EXPECT_EQ(asGiven.GetFileName(), "suite");
+    EXPECT_EQ(Delivered(asGiven), (std::vector<std::pair<std::string, int>>{{"Rem plain", 1}}));
+    W1T_InputScript appended("suite");
+    EXPECT_EQ(appended.GetFileName(), "suite.sim");
+}
+
+TEST_F(ScriptIoTest, TheLinesOfCSplitAtEveryLineEndAndCountLikeAFile) {
+    // A lone carriage return, a CRLF and a line feed each end a line; blank
+    // lines are skipped and counted; a line keeps at most 4095 characters.
+    W1T_InputLines lines({"Rem a\rRem b\r\n\nRem d", "", "Rem f\n", std::string(5000, 'x')});
+    EXPECT_TRUE(lines.IsOpen());
+    EXPECT_EQ(Delivered(lines), (std::vector<std::pair<std::string, int>>{
+                                    {"Rem a", 1}, {"Rem b", 2}, {"Rem d", 4}, {"Rem f", 6}, {std::string(4095, 'x'), 8}}));
+    EXPECT_EQ(lines.GetLine(1), nullptr);
+    EXPECT_EQ(lines.GetLineNumber(), 8);
+}
+
+TEST_F(ScriptIoTest, AMissingArgumentOfACLineIsReportedWithItsNumber) {
+    RecordingOutput console;
+    W1T_InputLines lines({"Rem a", "CTkvs_Create %k"});
+    SetLogging(&lines, &console);
+    ASSERT_NE(lines.GetLine(1), nullptr);
+    ASSERT_NE(lines.GetLine(1), nullptr);
+    EXPECT_EQ(lines.PromptForItem("CTkvs_Create", "( Arg2 ) ", "Enter 'Error' variable name"), std::nullopt);
+    EXPECT_EQ(console.calls, (std::vector<std::string>{
+                                 "message:INVALID ARGUMENT: CTkvs_Create( Arg2 ) Enter 'Error' variable name is "
+                                 "invalid\n                  CTkvs_Create was called on line 2|nl"}));
+}
+
+TEST_F(ScriptIoTest, TheInlineScriptSinkWritesEverythingThroughItsCaller) {
+    RecordingOutput caller;
+    W1T_OutputInlineScript sink(&caller);
+    EXPECT_EQ(sink.StandardLogAndHistoryLog("View %a "), 8u);
+    EXPECT_EQ(sink.StdOutAndStandardLog("shown", 1), 8u);
+    EXPECT_EQ(sink.StdOut("console", 0), 9u);
+    EXPECT_EQ(sink.FullErrorLog("failed", 4), 6u);
+    EXPECT_EQ(sink.HelpPause(), 1);
+    sink.Pause();
+    // The echo is shown and logged by the caller, never kept in its history.
+    EXPECT_EQ(caller.calls, (std::vector<std::string>{"message:View %a |nl", "message:shown|nl", "stdout:console",
+                                                      "error:failed@4"}));
+    EXPECT_EQ(sink.GetNumHistoryEntries(), 0);
+}
+
 }  // namespace
