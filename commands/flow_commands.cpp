@@ -374,7 +374,7 @@ W1T_EndResult_e W1T_NextCmd::ExecuteCommand() {
     CanExecute();
     // Inside a loop (or a script run from one) the shell's nesting handling
     // makes this the end of the recording or of the pass.
-    if (Shell()->ForLoopNestingLevel() > 0) return W1T_Continue;
+    if (Shell()->ForLoopNestingLevel() > 0 || Describing()) return W1T_Continue;
     ShellOut()->StdOutAndStandardLog("There is no matching 'For' for this 'Next' - ignoring", 1);
     return W1T_Quit;
 }

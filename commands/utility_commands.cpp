@@ -225,7 +225,9 @@ W1T_EndResult_e W1T_AssignCmd::ExecuteCommand() {
     // A variable in second place is the source; anything else names a type,
     // and the constant or variable follows it.
     const bool sourceIsSecond = IsVariableName(second);
-    if (second != nullptr && !sourceIsSecond) RequireToken(3, "Assign what constant");
+    // Once abandoned, this asks for nothing (it only names the argument when
+    // the arguments are described).
+    if (!sourceIsSecond) RequireToken(3, "Assign what constant");
     if (Abandoned()) {
         CanExecute();
         return W1T_Continue;
@@ -273,14 +275,17 @@ W1T_EndResult_e W1T_RemCmd::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_VersionsCmd::ExecuteCommand() {
-    // Shown whatever CanExecute answers, so also while a loop body is recorded.
-    Show(ShellOut(), kVersionText);
+    // Shown whatever CanExecute answers, so also while a loop body is
+    // recorded; not while the arguments are described.
+    if (!Describing()) Show(ShellOut(), kVersionText);
     CanExecute();
     return W1T_Continue;
 }
 
 W1T_EndResult_e W1T_HelpCmd::ExecuteCommand() {
-    if (CanExecute() == 1) Shell()->CapabilitiesHelp("*");
+    // A name narrows the help to what it names; without one, everything.
+    const char* name = GetToken(1);
+    if (CanExecute() == 1) Shell()->CapabilitiesHelp(name != nullptr ? name : "*");
     return W1T_Continue;
 }
 

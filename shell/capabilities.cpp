@@ -26,6 +26,12 @@ constexpr const char* kFunctionIndent = "  ";
 constexpr std::size_t kFunctionNameWidth = 24;
 // The lines kept free at the bottom of a page.
 constexpr int kPageReserve = 3;
+// The name that asks for the whole listing (what Help alone passes).
+constexpr const char* kWholeListing = "*";
+// One argument in the help of an instruction: indented, "ArgN" filled to a
+// width, the prompt's text.
+constexpr const char* kArgumentIndent = "    ";
+constexpr std::size_t kArgumentLabelWidth = 6;
 
 constexpr const char* kBanner[] = {
     "                      -----------",
@@ -57,6 +63,7 @@ public:
     void Send(const char* const (&lines)[N]) {
         for (const char* line : lines) Send(line);
     }
+    int Lines() const { return lineCount; }
     // Asks whether to go on; false when the tester stopped the listing, by
     // "q" or by Ctrl-C (an interrupted answer reads as an empty line).
     bool Pause() {
@@ -132,6 +139,11 @@ const char* W1T_Registry::Name(std::size_t entry) const { return entries[entry].
 
 const char* W1T_Registry::Help(std::size_t entry) const { return entries[entry].model->Help(); }
 
+W1T_Registry::Section_e W1T_Registry::SectionOf(std::size_t entry) const {
+    if (entry >= sectionBegin[Functions]) return Functions;
+    return entry >= sectionBegin[ResourceCommands] ? ResourceCommands : ShellCommands;
+}
+
 W1T_InstructionPtr W1T_Registry::Make(std::size_t entry, W1T_Shell* shell) const {
     return entries[entry].factory(shell);
 }
@@ -176,8 +188,11 @@ int W1T_Capabilities::Help(W1T_Input* input, W1T_Output* output, const char* nam
     return Help(input, output, name, PageSizeFor(HostConsoleRows()));
 }
 
-int W1T_Capabilities::Help(W1T_Input* /*input*/, W1T_Output* output, const char* /*name*/, PageSize page) const {
+int W1T_Capabilities::Help(W1T_Input* /*input*/, W1T_Output* output, const char* name, PageSize page) const {
     if (output == nullptr) return 0;
+    if (name != nullptr && *name != '\0' && std::strcmp(name, kWholeListing) != 0) {
+        return NamedHelp(output, name, page);
+    }
     HelpListing listing(output, page);
     int commands = 0;
     int functionsListed = 0;
@@ -191,6 +206,56 @@ int W1T_Capabilities::Help(W1T_Input* /*input*/, W1T_Output* output, const char*
     listing.Send(kFunctionHeading);
     if (!listing.List(registry, W1T_Registry::Functions, FunctionHelpLine, functionsListed)) return 0;
     return functionsListed;
+}
+
+int W1T_Capabilities::NamedHelp(W1T_Output* output, const char* name, PageSize page) const {
+    HelpListing listing(output, page);
+    if (const auto entry = registry.Find(name)) {
+        listing.Send(HelpLine(*entry));
+        // A fresh object of the entry describes itself, so that the shell's
+        // own (this Help command among them) is left as it is.
+        const W1T_InstructionPtr described = registry.Make(*entry, shell);
+        for (const W1T_ArgumentPrompt& argument : described->DescribeArguments()) {
+            listing.Send(ArgumentHelpLine(argument));
+        }
+        return 1;
+    }
+    std::vector<std::size_t> family;
+    for (std::size_t entry = 0; entry < registry.Size(); ++entry) {
+        const char* entryName = registry.Name(entry);
+        const bool function = registry.SectionOf(entry) == W1T_Registry::Functions;
+        if (StartsWithIgnoringCase(entryName, name) ||
+            (function && std::strlen(entryName) > kFunctionPrefixLength &&
+             StartsWithIgnoringCase(entryName + kFunctionPrefixLength, name))) {
+            family.push_back(entry);
+        }
+    }
+    if (family.empty()) {
+        listing.Send(std::string("No command or function is called '") + name + "'.");
+        return 0;
+    }
+    for (std::size_t at = 0; at < family.size(); ++at) {
+        listing.Send(HelpLine(family[at]));
+        if (at + 1 < family.size() &&
+            PageBreakDue(registry.Name(family[at]), registry.Name(family[at + 1]), listing.Lines(), page) &&
+            !listing.Pause()) {
+            return 0;
+        }
+    }
+    return static_cast<int>(family.size());
+}
+
+std::string W1T_Capabilities::HelpLine(std::size_t entry) const {
+    const char* name = registry.Name(entry);
+    const char* help = registry.Help(entry);
+    return registry.SectionOf(entry) == W1T_Registry::Functions ? FunctionHelpLine(name, help)
+                                                                 : CommandHelpLine(name, help);
+}
+
+std::string W1T_Capabilities::ArgumentHelpLine(const W1T_ArgumentPrompt& argument) {
+    std::string label = "Arg" + std::to_string(argument.position);
+    label.resize(std::max(label.size() + 1, kArgumentLabelWidth), ' ');
+    return kArgumentIndent + label + argument.prompt;
 }
 
 W1T_Capabilities::PageSize W1T_Capabilities::PageSizeFor(int windowRows) {

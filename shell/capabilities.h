@@ -63,6 +63,8 @@ public:
     std::optional<std::size_t> Find(const char* word) const;
     const char* Name(std::size_t entry) const;
     const char* Help(std::size_t entry) const;
+    // The section the entry is in.
+    Section_e SectionOf(std::size_t entry) const;
     W1T_InstructionPtr Make(std::size_t entry, W1T_Shell* shell) const;
     // The entries whose instructions are made with their shell.
     const std::vector<std::size_t>& MadeWithShell() const { return madeWithShell; }
@@ -114,9 +116,18 @@ public:
     // This shell's instruction that the word names (W1T_Registry::Find), or none.
     W1T_Instruction* Find(const char* word) const;
     // Lists every instruction with its help text through the sink, pausing
-    // page by page of the console window. Answers 0 when the tester stopped
-    // the listing at a pause, else the number of functions listed. The input
-    // and the name are accepted and not consulted: the listing is complete.
+    // page by page of the console window, when the name is "*" (or none).
+    // Answers 0 when the tester stopped the listing at a pause, else the
+    // number of functions listed. The input is accepted and not consulted.
+    //
+    // Any other name asks for less: the instruction it names (as Find finds
+    // it: "ses_Create" names CTses_Create) shows its help line and then its
+    // arguments in order, each with the text it is prompted with
+    // ("    Arg1  Enter 'Session Handle' variable name"), and the answer is 1;
+    // else the entries whose names begin with it, ignoring case (a
+    // function's also without its "CT"), show their help lines, paged as the
+    // listing is, and the answer is their number; else one line says that
+    // nothing is called so, and the answer is 0.
     int Help(W1T_Input* input, W1T_Output* output, const char* name) const;
     // The same with a given page size.
     int Help(W1T_Input* input, W1T_Output* output, const char* name, PageSize page) const;
@@ -129,6 +140,9 @@ public:
     static std::string CommandHelpLine(const char* name, const char* help);
     // The listing line of a function: "  %-24s - %s".
     static std::string FunctionHelpLine(const char* name, const char* help);
+    // The line of one argument of an instruction's help: four blanks, "Arg"
+    // and the position filled to six characters, the prompt's text.
+    static std::string ArgumentHelpLine(const W1T_ArgumentPrompt& argument);
     // Whether the listing pauses after an entry when a next entry follows.
     static bool PageBreakDue(const char* name, const char* nextName, int lineCount, PageSize page);
 
@@ -139,6 +153,10 @@ public:
     W1T_Instruction* Function(std::size_t place) const;
 
 private:
+    // The help of one instruction, or of the entries a name begins.
+    int NamedHelp(W1T_Output* output, const char* name, PageSize page) const;
+    // The entry's line of the listing.
+    std::string HelpLine(std::size_t entry) const;
     W1T_Instruction* At(W1T_Registry::Section_e section, std::size_t place) const;
     W1T_Instruction* Instruction(std::size_t entry) const;
 

@@ -4,6 +4,7 @@
 #include "io/output.h"
 #include "shell/shell.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -145,7 +146,28 @@ int W1T_Instruction::SetToken(long index, const char* text) {
     return text != nullptr ? SetToken(index, std::optional<std::string>(text)) : SetToken(index, std::nullopt);
 }
 
+std::vector<W1T_ArgumentPrompt> W1T_Instruction::DescribeArguments() {
+    std::vector<W1T_ArgumentPrompt> arguments;
+    TokensIn(nullptr);
+    ResetCanExecute(Exec_NoRun);
+    // Abandoned from the start: every binder and prompt then only notes
+    // itself, CanExecute answers 0 and nothing is echoed.
+    Abandon();
+    described = &arguments;
+    RunBody();
+    described = nullptr;
+    WipeTokens();
+    tokensPending = 0;
+    return arguments;
+}
+
 int W1T_Instruction::Prompt(const char* message, long index) {
+    if (described != nullptr) {
+        const bool noted = std::any_of(described->begin(), described->end(),
+                                       [index](const W1T_ArgumentPrompt& argument) { return argument.position == index; });
+        if (!noted) described->push_back(W1T_ArgumentPrompt{index, message != nullptr ? message : ""});
+        return 0;
+    }
     const std::string label = "( Arg" + std::to_string(index) + " ) ";
     W1T_Input* input = ShellIn();
     std::optional<std::string> answer =
@@ -162,6 +184,10 @@ int W1T_Instruction::Prompt(const char* message, long index) {
 
 const char* W1T_Instruction::RequireToken(long index, const char* message) {
     if (!ValidIndex(index)) return nullptr;
+    if (Describing()) {
+        Prompt(message, index);
+        return nullptr;
+    }
     while (GetToken(index) == nullptr && argumentState != -1) Prompt(message, index);
     return GetToken(index);
 }

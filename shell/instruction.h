@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 class W1T_Shell;
 class W1T_Input;
@@ -18,6 +19,14 @@ class W1T_VariablesTable;
 
 // Token separators: the white-space characters and "(", ")" and ",".
 int isspaceable(char c);
+
+// One argument an instruction asks for: its position and the prompt's text.
+struct W1T_ArgumentPrompt {
+    long position;
+    std::string prompt;
+
+    bool operator==(const W1T_ArgumentPrompt&) const = default;
+};
 
 class W1T_Instruction {
 public:
@@ -44,6 +53,15 @@ public:
     // between them, close. Answers the index at which the list ended.
     virtual int TokensOut(char open, char separator, char close);
 
+    // The arguments the instruction asks for when none is given, in the
+    // order it asks, one per position: its own body, run in a describing
+    // mode in which every prompt notes its position and text and answers
+    // nothing, so that the body binds nothing, asks nothing and runs nothing
+    // (the command is abandoned from the start). An argument that the body
+    // asks for only as other arguments decide (Succeed's qualifier, say) is
+    // not among them.
+    std::vector<W1T_ArgumentPrompt> DescribeArguments();
+
     // The token at the index (0 = the command word) as a new text, or none.
     // A quoted token keeps its double quotes and has its escapes resolved.
     static std::optional<std::string> ParseLine(const char* line, short index);
@@ -65,8 +83,13 @@ protected:
     // The same for a plain text; a null text stores none.
     int SetToken(long index, const char* text);
     // Asks the tester for the argument at the index; an unanswered prompt
-    // abandons the command. Always answers 0.
+    // abandons the command. Always answers 0. While the arguments are being
+    // described, notes the position and the message instead.
     int Prompt(const char* message, long index);
+    // Whether the arguments are being described (DescribeArguments).
+    bool Describing() const { return described != nullptr; }
+    // The body that DescribeArguments runs: the command's own.
+    virtual void RunBody() {}
     // The one decision whether to act: echoes the line on its first call.
     // 1 only when the arguments are in hand and the mode is Exec_Run.
     int CanExecute();
@@ -94,6 +117,8 @@ private:
     int tokensPending = 0;
     int argumentState = 1;
     W1T_Shell* shell;
+    // Where the prompts are noted while the arguments are described.
+    std::vector<W1T_ArgumentPrompt>* described = nullptr;
     std::array<std::optional<std::string>, kMaxTokens> tokens;
     // The text of the last echo, kept so that its room serves the next one.
     std::string echo;
@@ -110,4 +135,5 @@ public:
 
 protected:
     virtual W1T_EndResult_e ExecuteCommand() = 0;
+    void RunBody() override { ExecuteCommand(); }
 };

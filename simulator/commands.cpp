@@ -258,9 +258,10 @@ W1T_EndResult_e W1T_FailCmd::ExecuteCommand() {
     // A value that does not read is dropped and asked for again, without a
     // message, until one reads or the prompt is abandoned.
     auto take = [this](long index, const char* prompt, CTuint32 type, auto& value) {
-        while (!Abandoned()) {
-            if (ReadValue(RequireToken(index, prompt), type, value)) return;
-            if (!Abandoned()) SetToken(index, static_cast<const char*>(nullptr));
+        for (;;) {
+            const char* text = RequireToken(index, prompt);
+            if (Abandoned() || ReadValue(text, type, value)) return;
+            SetToken(index, static_cast<const char*>(nullptr));
         }
     };
     CTuint32 status = 0;

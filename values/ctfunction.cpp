@@ -67,6 +67,10 @@ void* W1T_CTfunction::Bind(BindKind kind, long position, CTuint32 type, const ch
         Abandon();
         return nullptr;
     }
+    if (Describing()) {
+        Prompt(prompt, position);
+        return nullptr;
+    }
     void* bound = nullptr;
     while (!Abandoned()) {
         bool found = false;

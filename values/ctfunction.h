@@ -63,6 +63,7 @@ public:
 protected:
     // The command's own body; answers the call's status.
     virtual CTuint32 ExecuteCTfunction() = 0;
+    void RunBody() override { ExecuteCTfunction(); }
 
     // A variable of a compatible type, or a constant.
     void* Init4In(long position, CTuint32 type, const char* prompt);

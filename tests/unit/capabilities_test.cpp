@@ -6,6 +6,7 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "shell/shell.h"
+#include "shell/variables.h"
 
 #include <gtest/gtest.h>
 
@@ -584,6 +585,103 @@ TEST_F(CapabilitiesTest, ListingPausesByPageAndStopsWhenTold) {
         EXPECT_EQ(output.pauses, c.pauses) << c.page.rows << "/" << c.page.threshold << " stop " << c.stopAt;
         EXPECT_EQ(output.lines.size(), c.linesSent) << c.page.rows << "/" << c.page.threshold;
     }
+}
+
+// Every instruction describes its arguments from its own body: nothing is
+// shown, asked, made or echoed; the arguments of a function are positions 1
+// to N in order, each with a prompt; and the object works as before after.
+// The number of variables in the table.
+int VariableCount(const W1T_VariablesTable& table) {
+    int count = 0;
+    for (const W1T_Variable* variable = table.NextVariable(nullptr); variable != nullptr;
+         variable = table.NextVariable(variable)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(CapabilitiesTest, EveryInstructionDescribesItsArgumentsAndDoesNothingElse) {
+    SetLogging(&input, &output);
+    const int variablesBefore = VariableCount(*shell->GetVarTab());
+    for (std::size_t entry = 0; entry < KalderRegistry().Size(); ++entry) {
+        const W1T_InstructionPtr instruction = KalderRegistry().Make(entry, shell.get());
+        const std::vector<W1T_ArgumentPrompt> arguments = instruction->DescribeArguments();
+        const std::string name = instruction->Name();
+        EXPECT_TRUE(output.lines.empty()) << name << " showed " << output.lines.front();
+        EXPECT_EQ(shell->GetOutput()->GetNumHistoryEntries(), 0) << name;
+        EXPECT_EQ(VariableCount(*shell->GetVarTab()), variablesBefore) << name;
+        EXPECT_EQ(instruction->DescribeArguments(), arguments) << name;
+        for (std::size_t at = 0; at < arguments.size(); ++at) {
+            EXPECT_FALSE(arguments[at].prompt.empty()) << name << " " << at;
+            if (KalderRegistry().SectionOf(entry) == W1T_Registry::Functions) {
+                EXPECT_EQ(arguments[at].position, static_cast<long>(at) + 1) << name;
+            }
+        }
+        if (KalderRegistry().SectionOf(entry) == W1T_Registry::Functions) {
+            EXPECT_FALSE(arguments.empty()) << name;
+        }
+        output.lines.clear();
+    }
+}
+
+TEST_F(CapabilitiesTest, AnInstructionRunsAsBeforeOnceDescribed) {
+    SetLogging(&input, &output);
+    W1T_Instruction* assign = registry.Find("Assign");
+    ASSERT_NE(assign, nullptr);
+    EXPECT_EQ(assign->DescribeArguments(),
+              (std::vector<W1T_ArgumentPrompt>{
+                  {1, "Assign to what variable"}, {2, "Enter type or variable"}, {3, "Assign what constant"}}));
+    char line[] = "Assign %n CTint 5";
+    EXPECT_EQ(assign->Execute(line, Exec_Run), W1T_Continue);
+    ASSERT_NE(shell->GetVarTab()->GetVariable("%n"), nullptr);
+    EXPECT_EQ(shell->GetOutput()->GetNumHistoryEntries(), 1);
+}
+
+TEST_F(CapabilitiesTest, HelpForOneNameShowsItsLineAndArgumentsOrItsFamily) {
+    struct Case {
+        const char* name;
+        int result;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"CTkvs_PutInt",
+         1,
+         {"  CTkvs_PutInt             - Deposit a Int into the KVSet", "    Arg1  Enter 'KVSet Handle' variable name",
+          "    Arg2  Enter 'Key'", "    Arg3  Enter 'Int'", "    Arg4  Enter 'error code'"}},
+        // Found as Find finds it: a shortened name.
+        {"Cmd",
+         1,
+         {"WaitCmd                 - WaitCmd <deviceName> <timeout> <action> <command>", "    Arg1  Which channel name",
+          "    Arg2  What timeout (ms)", "    Arg3  What action [continue/quit]", "    Arg4  What resource command"}},
+        {"View", 1, {"View <variable>         - Displays the contents of a shell variable."}},
+        // The family, by the name's beginning, ignoring case, a function's also without its "CT".
+        // The symbol functions: the listing's lines 122 to 129.
+        {"ctsym_", 8, {kFunctionSection.begin() + 121, kFunctionSection.begin() + 129}},
+        {"Set",
+         4,
+         {"SetLogging              - SetLogging <mode>", "SetOperatingMode        - SetOperatingMode <deviceName> <mode>",
+          "SetAvailableRes         - SetAvailableRes <chanName> <resources>",
+          "SetServer               - SetServer <server name>."}},
+        {"conf_",
+         3,
+         {"  CTconf_Create            - Create a Conference object",
+          "  CTconf_Destroy           - Destroy the specified Conference",
+          "  CTconf_Configure         - Configure a Conference object"}},
+        {"Zap", 0, {"No command or function is called 'Zap'."}},
+    };
+    for (const Case& c : cases) {
+        output.lines.clear();
+        EXPECT_EQ(registry.Help(&input, &output, c.name, PageSize{1000, 1000}), c.result) << c.name;
+        EXPECT_EQ(output.lines, c.lines) << c.name;
+        EXPECT_TRUE(output.pauses.empty()) << c.name;
+    }
+}
+
+TEST_F(CapabilitiesTest, TheHelpOfAFamilyIsPagedAsTheListingIs) {
+    // The key-value-set family, 32 functions, on pages of at most 9 lines.
+    output.stopAt = 2;
+    EXPECT_EQ(registry.Help(&input, &output, "CTkvs_", PageSize{12, 20}), 0);
+    EXPECT_EQ(output.pauses, (std::vector<int>{10, 20}));
 }
 
 }  // namespace
