@@ -23,6 +23,10 @@ namespace {
 // shell does), a loop's shells only at "StopShell", so that a Quit inside a
 // loop body reaches the Quit command and ends just the pass.
 constexpr const char* kScriptStopWord = "Quit";
+// The action words: a word beginning with the first goes on, one beginning
+// with the second (and not the first) quits.
+constexpr const char* kContinueWord = "continue";
+constexpr const char* kQuitWord = "quit";
 constexpr const char* kLoopStopWord = "StopShell";
 constexpr const char* kScriptExtension = ".sim";
 constexpr std::size_t kScriptExtensionLength = 4;
@@ -70,9 +74,11 @@ bool EndsWithScriptExtension(const std::string& name) {
 
 W1T_EndResult_e WhatAction(const char* word) {
     if (word == nullptr) return W1T_Continue;
-    if (!StartsWithIgnoringCase(word, "Continue") && StartsWithIgnoringCase(word, "quit")) return W1T_Quit;
+    if (!StartsWithIgnoringCase(word, kContinueWord) && StartsWithIgnoringCase(word, kQuitWord)) return W1T_Quit;
     return W1T_Continue;
 }
+
+std::vector<std::string> ActionWords() { return {kContinueWord, kQuitWord}; }
 
 std::string OnQuitText(unsigned long status) {
     char text[kStatusTextSize] = "UNKNOWN";
@@ -166,7 +172,7 @@ W1T_ScriptOutcome_e RunScriptIn(W1T_Shell& caller, W1T_InputScript& source, W1T_
 }
 
 W1T_EndResult_e W1T_RunCmd::ExecuteCommand() {
-    const char* given = RequireToken(1, kFileNamePrompt);
+    const char* given = RequireToken(1, kFileNamePrompt, Arg_ScriptName);
     if (CanExecute() != 1 || given == nullptr) return W1T_Continue;
 
     // The name as given, else in lower case, with ".sim" added unless it ends in it.

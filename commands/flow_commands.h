@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class W1T_Shell;
 class W1T_InputFromBuffer;
@@ -16,6 +17,8 @@ class W1T_Output;
 // W1T_Quit when the word does not begin with "Continue" but begins with
 // "quit" (ignoring case); otherwise W1T_Continue.
 W1T_EndResult_e WhatAction(const char* word);
+// The words of an action, as WhatAction reads them.
+std::vector<std::string> ActionWords();
 
 // The text that reports a quit for the status: "ON ", the status as a STATUS
 // value prints ("UNKNOWN" for a code without a name), " QUIT occured...".

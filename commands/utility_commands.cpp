@@ -119,10 +119,10 @@ unsigned W1T_CheckCmd::CheckIt(const char* left, const char* op, const char* rig
 }
 
 W1T_EndResult_e W1T_CheckCmd::ExecuteCommand() {
-    RequireToken(1, "Check what variable");
+    RequireToken(1, "Check what variable", Arg_Variable);
     RequireToken(2, "enter operator");
-    RequireToken(3, "Check variable against");
-    RequireToken(4, "Check failure action [quit/continue]");
+    RequireToken(3, "Check variable against", Arg_Variable);
+    RequireToken(4, "Check failure action [quit/continue]", Arg_Action);
     if (CanExecute() == 1 && CheckIt(GetToken(1), GetToken(2), GetToken(3)) == 0) {
         // A test that could not be made counts as failed too.
         LogError("Check - Test Failed");
@@ -220,7 +220,7 @@ unsigned W1T_AssignCmd::Assign(const char* destination, const char* typeOrSource
 }
 
 W1T_EndResult_e W1T_AssignCmd::ExecuteCommand() {
-    RequireToken(1, "Assign to what variable");
+    RequireToken(1, "Assign to what variable", Arg_Variable);
     const char* second = RequireToken(2, "Enter type or variable");
     // A variable in second place is the source; anything else names a type,
     // and the constant or variable follows it.
@@ -258,7 +258,7 @@ W1T_EndResult_e W1T_SetLoggingModeCmd::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_WriteCmd::ExecuteCommand() {
-    RequireToken(1, "Script Filename");
+    RequireToken(1, "Script Filename", Arg_FileName);
     if (CanExecute() == 1) ShellOut()->WriteScript(GetToken(1));
     return W1T_Continue;
 }

@@ -2,6 +2,7 @@
 
 #include "io/input.h"
 #include "io/output.h"
+#include "shell/completion.h"
 #include "shell/shell.h"
 
 #include <algorithm>
@@ -161,18 +162,21 @@ std::vector<W1T_ArgumentPrompt> W1T_Instruction::DescribeArguments() {
     return arguments;
 }
 
-int W1T_Instruction::Prompt(const char* message, long index) {
+int W1T_Instruction::Prompt(const char* message, long index, W1T_ArgumentKind_e kind) {
     if (described != nullptr) {
         const bool noted = std::any_of(described->begin(), described->end(),
                                        [index](const W1T_ArgumentPrompt& argument) { return argument.position == index; });
-        if (!noted) described->push_back(W1T_ArgumentPrompt{index, message != nullptr ? message : ""});
+        if (!noted) described->push_back(W1T_ArgumentPrompt{index, message != nullptr ? message : "", kind});
         return 0;
     }
     const std::string label = "( Arg" + std::to_string(index) + " ) ";
     W1T_Input* input = ShellIn();
-    std::optional<std::string> answer =
-        input != nullptr ? input->PromptForItem(Name(), label.c_str(), message != nullptr ? message : "")
-                         : std::nullopt;
+    std::optional<std::string> answer;
+    if (input != nullptr) {
+        // Tab at the prompt completes what this argument takes.
+        const W1T_CompletionPromptScope completing(kind);
+        answer = input->PromptForItem(Name(), label.c_str(), message != nullptr ? message : "");
+    }
     if (answer) {
         ReduceAnswer(*answer);
     } else {
@@ -182,13 +186,13 @@ int W1T_Instruction::Prompt(const char* message, long index) {
     return 0;
 }
 
-const char* W1T_Instruction::RequireToken(long index, const char* message) {
+const char* W1T_Instruction::RequireToken(long index, const char* message, W1T_ArgumentKind_e kind) {
     if (!ValidIndex(index)) return nullptr;
     if (Describing()) {
-        Prompt(message, index);
+        Prompt(message, index, kind);
         return nullptr;
     }
-    while (GetToken(index) == nullptr && argumentState != -1) Prompt(message, index);
+    while (GetToken(index) == nullptr && argumentState != -1) Prompt(message, index, kind);
     return GetToken(index);
 }
 

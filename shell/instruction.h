@@ -20,10 +20,28 @@ class W1T_VariablesTable;
 // Token separators: the white-space characters and "(", ")" and ",".
 int isspaceable(char c);
 
-// One argument an instruction asks for: its position and the prompt's text.
+// What an argument takes, as the command that reads it says: so that Tab
+// can complete it from the right words.
+enum W1T_ArgumentKind_e {
+    Arg_Any = 0,            // a word of no kind given
+    Arg_Variable = 1,       // a %variable only
+    Arg_Symbol = 2,         // a symbol (a key, an error, a command) by its table name
+    Arg_Mode = 3,           // SYNC or ASYNC
+    Arg_Action = 4,         // continue or quit
+    Arg_Channel = 5,        // a channel of the simulated board
+    Arg_Resource = 6,       // a resource word, or several (player, recorder, ...)
+    Arg_ResourceState = 7,  // idle, active or paused
+    Arg_OperatingMode = 8,  // Automated or Interactive
+    Arg_ScriptName = 9,     // a script file, named without its .sim
+    Arg_FileName = 10,      // any file
+};
+
+// One argument an instruction asks for: its position, the prompt's text and
+// what it takes.
 struct W1T_ArgumentPrompt {
     long position;
     std::string prompt;
+    W1T_ArgumentKind_e kind = Arg_Any;
 
     bool operator==(const W1T_ArgumentPrompt&) const = default;
 };
@@ -82,10 +100,11 @@ protected:
     int SetToken(long index, std::optional<std::string> text);
     // The same for a plain text; a null text stores none.
     int SetToken(long index, const char* text);
-    // Asks the tester for the argument at the index; an unanswered prompt
-    // abandons the command. Always answers 0. While the arguments are being
-    // described, notes the position and the message instead.
-    int Prompt(const char* message, long index);
+    // Asks the tester for the argument at the index (of the kind given, for
+    // Tab to complete); an unanswered prompt abandons the command. Always
+    // answers 0. While the arguments are being described, notes the
+    // argument instead.
+    int Prompt(const char* message, long index, W1T_ArgumentKind_e kind = Arg_Any);
     // Whether the arguments are being described (DescribeArguments).
     bool Describing() const { return described != nullptr; }
     // The body that DescribeArguments runs: the command's own.
@@ -109,7 +128,7 @@ protected:
     // and the command is not abandoned: the prompt loop of every command.
     // None when it is still missing once the command is abandoned (or the
     // index is above 23).
-    const char* RequireToken(long index, const char* message);
+    const char* RequireToken(long index, const char* message, W1T_ArgumentKind_e kind = Arg_Any);
 
 private:
     Exec_e executionMode = Exec_Run;

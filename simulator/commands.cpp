@@ -103,12 +103,15 @@ W1T_EndResult_e WaitForState(W1T_Output* output, const char* channel, const char
     return onTimeout;
 }
 
-// A resource word of WaitRes and the field of the state it names.
-struct ResourceField {
+// A word that a simulator command reads, and what it stands for.
+template <typename Value>
+struct Word {
     const char* word;
-    ResourceState ChannelState::*field;
+    Value value;
 };
-constexpr ResourceField kResourceFields[] = {
+
+// The resource words of WaitRes and the fields of the state they name.
+constexpr Word<ResourceState ChannelState::*> kResourceFields[] = {
     {"player", &ChannelState::playerState},
     {"recorder", &ChannelState::recorderState},
     {"sigdetector", &ChannelState::sigDetectorState},
@@ -116,25 +119,30 @@ constexpr ResourceField kResourceFields[] = {
     {"ccr", &ChannelState::ccrState},
 };
 
-struct StateWord {
-    const char* word;
-    ResourceState state;
-};
-constexpr StateWord kStateWords[] = {
+constexpr Word<ResourceState> kStateWords[] = {
     {"idle", ResourceIdle},
     {"active", ResourceActive},
     {"paused", ResourcePaused},
 };
 
-// A resource word of SetAvailableRes and its resource code.
-struct ResourceCode {
-    const char* word;
-    CTuint32 code;
-};
-constexpr ResourceCode kResourceCodes[] = {
+// The resource words of SetAvailableRes and their resource codes.
+constexpr Word<CTuint32> kResourceCodes[] = {
     {"player", Sim_resPlayer},           {"recorder", Sim_resRecorder}, {"siggenerator", Sim_resSigGenerator},
     {"sigdetector", Sim_resSigDetector}, {"ccr", Sim_resCCR},
 };
+
+// The operating modes of SetOperatingMode.
+constexpr Word<OperatingMode> kOperatingModes[] = {
+    {"Automated", ModeAutomated},
+    {"Interactive", ModeInteractive},
+};
+
+template <typename Row, std::size_t N>
+void AddWords(const Row (&rows)[N], std::vector<std::string>& words) {
+    for (const Row& row : rows) {
+        if (std::find(words.begin(), words.end(), row.word) == words.end()) words.emplace_back(row.word);
+    }
+}
 
 template <typename Row, std::size_t N>
 const Row* FindWord(const Row (&rows)[N], const char* word) {
@@ -150,6 +158,25 @@ void ShowSimLine(W1T_Output* output, const char* text) {
     if (output != nullptr) output->StdOutAndStandardLog(text, 1);
 }
 
+std::vector<std::string> SimulatorWords(W1T_ArgumentKind_e kind) {
+    std::vector<std::string> words;
+    switch (kind) {
+        case Arg_Resource:
+            AddWords(kResourceFields, words);
+            AddWords(kResourceCodes, words);
+            break;
+        case Arg_ResourceState:
+            AddWords(kStateWords, words);
+            break;
+        case Arg_OperatingMode:
+            AddWords(kOperatingModes, words);
+            break;
+        default:
+            break;
+    }
+    return words;
+}
+
 // ---------------------------------------------------------------------------
 // SetServer, SetOperatingMode
 
@@ -161,19 +188,15 @@ W1T_EndResult_e W1T_SetServerCmd::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_SetOperatingMode::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
-    const char* word = RequireToken(2, "Which operating mode (Automated/Interactive)");
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
+    const char* word = RequireToken(2, "Which operating mode (Automated/Interactive)", Arg_OperatingMode);
     if (CanExecute() != 1) return W1T_Continue;
-    OperatingMode mode = ModeAutomated;
-    if (EqualsIgnoringCase(word, "Automated")) {
-        mode = ModeAutomated;
-    } else if (EqualsIgnoringCase(word, "Interactive")) {
-        mode = ModeInteractive;
-    } else {
+    const auto* mode = FindWord(kOperatingModes, word);
+    if (mode == nullptr) {
         ShowSimLine(ShellOut(), "Unrecognised operating mode.");
         return W1T_Continue;
     }
-    if (SetOperatingMode(channel, mode) != 1) ShowSimLine(ShellOut(), "Unable to set operating mode on that channel.");
+    if (SetOperatingMode(channel, mode->value) != 1) ShowSimLine(ShellOut(), "Unable to set operating mode on that channel.");
     return W1T_Continue;
 }
 
@@ -182,7 +205,7 @@ W1T_EndResult_e W1T_SetOperatingMode::ExecuteCommand() {
 // asked for first, also while a loop body is recorded.
 
 W1T_EndResult_e W1T_SucceedCmd::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
     long position = 2;
     CTkey command = Sim_symNone;
     CTkey qualifier = Sim_symNone;
@@ -206,7 +229,7 @@ W1T_EndResult_e W1T_SucceedCmd::ExecuteCommand() {
     }
 
     if (TakesQualifier(command)) {
-        const char* qualifierText = RequireToken(position, "What qualifier to succeed with");
+        const char* qualifierText = RequireToken(position, "What qualifier to succeed with", Arg_Symbol);
         if (!Abandoned() && !ReadSymbol(qualifierText, qualifier)) {
             ShowSimLine(ShellOut(), "Invalid qualifier");
             qualifier = Sim_symNone;
@@ -214,7 +237,7 @@ W1T_EndResult_e W1T_SucceedCmd::ExecuteCommand() {
         ++position;
         if (!Abandoned()) {
             if (qualifier == Sim_qualCondition) {
-                const char* conditionText = RequireToken(position, "What condition to succeed with");
+                const char* conditionText = RequireToken(position, "What condition to succeed with", Arg_Symbol);
                 if (!Abandoned() && !ReadSymbol(conditionText, condition)) {
                     ShowSimLine(ShellOut(), "Invalid condition");
                     CanExecute();
@@ -240,7 +263,7 @@ W1T_EndResult_e W1T_SucceedCmd::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_FailCmd::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
     if (!Abandoned()) {
         ChannelState state{};
         if (GetState(channel, &state) != 1) {
@@ -258,8 +281,9 @@ W1T_EndResult_e W1T_FailCmd::ExecuteCommand() {
     // A value that does not read is dropped and asked for again, without a
     // message, until one reads or the prompt is abandoned.
     auto take = [this](long index, const char* prompt, CTuint32 type, auto& value) {
+        const W1T_ArgumentKind_e kind = type == CTkvs_valtypError ? Arg_Symbol : Arg_Any;
         for (;;) {
-            const char* text = RequireToken(index, prompt);
+            const char* text = RequireToken(index, prompt, kind);
             if (Abandoned() || ReadValue(text, type, value)) return;
             SetToken(index, static_cast<const char*>(nullptr));
         }
@@ -281,10 +305,10 @@ W1T_EndResult_e W1T_FailCmd::ExecuteCommand() {
 // WaitCmd, WaitRes
 
 W1T_EndResult_e W1T_WaitCmd::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
     const char* timeout = RequireToken(2, kTimeoutPrompt);
-    const char* action = RequireToken(3, kActionPrompt);
-    const char* commandText = RequireToken(4, "What resource command");
+    const char* action = RequireToken(3, kActionPrompt, Arg_Action);
+    const char* commandText = RequireToken(4, "What resource command", Arg_Symbol);
     if (CanExecute() != 1) return W1T_Continue;
     return WaitForState(ShellOut(), channel, timeout, action, kPollSleepMs, [&](StateMatch& match) {
         CTkey command = 0;
@@ -300,24 +324,24 @@ W1T_EndResult_e W1T_WaitCmd::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_WaitRes::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
     const char* timeout = RequireToken(2, kTimeoutPrompt);
-    const char* action = RequireToken(3, kActionPrompt);
-    const char* resourceWord = RequireToken(4, "Which resource");
-    const char* stateWord = RequireToken(5, "Which resource state [idle/active/paused]");
+    const char* action = RequireToken(3, kActionPrompt, Arg_Action);
+    const char* resourceWord = RequireToken(4, "Which resource", Arg_Resource);
+    const char* stateWord = RequireToken(5, "Which resource state [idle/active/paused]", Arg_ResourceState);
     if (CanExecute() != 1) return W1T_Continue;
     return WaitForState(ShellOut(), channel, timeout, action, kPollSleepMs, [&](StateMatch& match) {
-        const ResourceField* resource = FindWord(kResourceFields, resourceWord);
+        const auto* resource = FindWord(kResourceFields, resourceWord);
         if (resource == nullptr) {
             ShowSimLine(ShellOut(), "Unknown resource.");
             return false;
         }
-        const StateWord* wanted = FindWord(kStateWords, stateWord);
+        const auto* wanted = FindWord(kStateWords, stateWord);
         if (wanted == nullptr) {
             ShowSimLine(ShellOut(), "Unknown resource state.");
             return false;
         }
-        match = [field = resource->field, value = wanted->state](const ChannelState& state) {
+        match = [field = resource->value, value = wanted->value](const ChannelState& state) {
             return state.*field == value;
         };
         return true;
@@ -329,22 +353,21 @@ W1T_EndResult_e W1T_WaitRes::ExecuteCommand() {
 // GenerateDisconnect, FlushBuffer
 
 W1T_EndResult_e W1T_SetResourcesAvailCmd::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
-    const char* resources = RequireToken(2, "Which resources to set as available");
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
+    const char* resources = RequireToken(2, "Which resources to set as available", Arg_Resource);
     if (CanExecute() != 1) return W1T_Continue;
     // One word beyond the list's room is enough to refuse the list.
     const std::vector<std::string> words = SplitSignalWords(resources, kMaxResourceWords + 1);
     std::vector<CTuint32> codes;
     for (const std::string& word : words) {
-        const ResourceCode* resource =
-            codes.size() < kMaxResourceWords ? FindWord(kResourceCodes, word.c_str()) : nullptr;
+        const auto* resource = codes.size() < kMaxResourceWords ? FindWord(kResourceCodes, word.c_str()) : nullptr;
         if (resource == nullptr) {
             char line[kMessageSize];
             std::snprintf(line, sizeof line, "Invalid Resource: %s", word.c_str());
             ShowSimLine(ShellOut(), line);
             return W1T_Continue;
         }
-        codes.push_back(resource->code);
+        codes.push_back(resource->value);
     }
     if (SetResourcesAvailable(channel, codes.data(), static_cast<CTuint32>(codes.size())) != 1) {
         ShowSimLine(ShellOut(), "Unable to set resources available.");
@@ -353,8 +376,8 @@ W1T_EndResult_e W1T_SetResourcesAvailCmd::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_TriggerRTC::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
-    const char* conditionText = RequireToken(2, "What condition to trigger");
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
+    const char* conditionText = RequireToken(2, "What condition to trigger", Arg_Symbol);
     if (CanExecute() != 1) return W1T_Continue;
     CTkey condition = 0;
     if (!ReadSymbol(conditionText, condition)) {
@@ -366,7 +389,7 @@ W1T_EndResult_e W1T_TriggerRTC::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_BufferSignals::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
     const char* signals = RequireToken(2, "What signals to buffer (string)");
     // The signals go as typed, quotes and all: the request splits them.
     if (CanExecute() == 1 && BufferSignals(channel, signals) != 1) {
@@ -376,7 +399,7 @@ W1T_EndResult_e W1T_BufferSignals::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_GenerateInboundCmd::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
     const char* caller = RequireToken(2, "What caller ID");
     const char* called = RequireToken(3, "What called ID");
     if (CanExecute() != 1) return W1T_Continue;
@@ -389,7 +412,7 @@ W1T_EndResult_e W1T_GenerateInboundCmd::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_GenerateDisconnectCmd::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
     if (CanExecute() == 1 && GenerateDisconnect(channel) != 1) {
         ShowSimLine(ShellOut(), "Unable to generate a disconnect on that device.");
     }
@@ -397,7 +420,7 @@ W1T_EndResult_e W1T_GenerateDisconnectCmd::ExecuteCommand() {
 }
 
 W1T_EndResult_e W1T_FlushBufferCmd::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
     if (CanExecute() == 1 && FlushBuffer(channel) != 1) {
         ShowSimLine(ShellOut(), "Unable to Flush Buffer on that device.");
     }

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class W1T_Output;
 
@@ -19,6 +21,11 @@ inline constexpr const char* kChannelPrompt = "Which channel name";
 // Writes one message line of a simulator command to the console and the
 // standard log.
 void ShowSimLine(W1T_Output* output, const char* text);
+
+// The words the simulator commands read for an argument of the kind: the
+// resource words (WaitRes, SetAvailableRes), the resource states (WaitRes),
+// the operating modes (SetOperatingMode); none for any other kind.
+std::vector<std::string> SimulatorWords(W1T_ArgumentKind_e kind);
 
 class W1T_SetServerCmd : public W1T_Command {
 public:

@@ -15,6 +15,12 @@ namespace {
 // loggedIn is 1.
 CTses_ct hSession = 0;
 CTint32 loggedIn = 0;
+// The channels of the board logged in to, once asked; forgotten at every
+// new login and at the end.
+std::vector<std::string> boardChannels;
+bool boardChannelsKnown = false;
+// The board names its channels by this word and their number, from 1.
+constexpr const char* kChannelNamePrefix = "Chan";
 
 // The size of a transaction record: thirteen 32-bit fields.
 constexpr CTuint32 kTranInfoSize = sizeof(CTtranInfo);
@@ -158,6 +164,8 @@ bool ReadCommandDetails(CTkvs_ct reply, ChannelState& state) {
 
 int SetServer(const char* serverName) {
     const char* name = serverName != nullptr ? serverName : kSimTarnDefaultServer;
+    boardChannelsKnown = false;
+    boardChannels.clear();
     const CTkvs_ct eventData = NewSet();
     const CTkvs_ct options = NewSet();
     CTtranInfo tran = RecordFor(eventData);
@@ -183,6 +191,8 @@ int SetServer(const char* serverName) {
 }
 
 void ShutdownSimTarn() {
+    boardChannelsKnown = false;
+    boardChannels.clear();
     if (loggedIn != 1) return;
     loggedIn = 0;
     const CTkvs_ct eventData = NewSet();
@@ -340,4 +350,21 @@ int DecodeStateReply(CTkvs_ct reply, const char* channel, ChannelState& state) {
 
     if (!ReadSymbol(reply, Sim_keyCurrentCommand, state.currentCommand)) return 0;
     return ReadCommandDetails(reply, state) ? 1 : 0;
+}
+
+std::vector<std::string> BoardChannelNames() {
+    if (boardChannelsKnown) return boardChannels;
+    std::vector<std::string> found;
+    for (std::size_t number = 1; number <= kMaxBoardChannels; ++number) {
+        const std::string name = kChannelNamePrefix + std::to_string(number);
+        ChannelState state{};
+        if (GetState(name.c_str(), &state) != 1) break;
+        found.push_back(name);
+    }
+    // Known only when the server answered: a server not reached is asked again.
+    if (loggedIn == 1) {
+        boardChannels = found;
+        boardChannelsKnown = true;
+    }
+    return found;
 }

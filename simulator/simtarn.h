@@ -77,6 +77,14 @@ int SetServer(const char* serverName);
 // Closes the session if one is open.
 void ShutdownSimTarn();
 
+// The channels of the board of the server logged in to (logging in to the
+// default server first, as every request does): the board's names Chan1,
+// Chan2, ... as far as it answers a state request for one, at most
+// kMaxBoardChannels of them. Asked of the board once per server (the state
+// requests then stand in the call journal), and known until SetServer.
+inline constexpr std::size_t kMaxBoardChannels = 64;
+std::vector<std::string> BoardChannelNames();
+
 // The requests. Each logs in to the default server first when no session is
 // open, and answers 1 or 0.
 int GenerateInbound(const char* channel, const char* callerID, const char* calledID);

@@ -163,7 +163,7 @@ private:
 }  // namespace
 
 W1T_EndResult_e W1T_GetState::ExecuteCommand() {
-    const char* channel = RequireToken(1, kChannelPrompt);
+    const char* channel = RequireToken(1, kChannelPrompt, Arg_Channel);
     if (CanExecute() != 1) return W1T_Continue;
     ChannelState state{};
     if (GetState(channel, &state) != 1) {

@@ -16,16 +16,21 @@
 #include "shell/interrupt.h"
 #include "shell/junit_report.h"
 #include "shell/shell.h"
+#include "simulator/commands.h"
+#include "simulator/simtarn.h"
 #include "startup/options.h"
 #include "startup/registry.h"
+#include "values/conversions.h"
 #include "vx_symbols.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +39,8 @@ constexpr const char* kSymbolTableKey = "SOFTWARE\\Zentravo\\NXLS Client\\Enviro
 constexpr const char* kSymbolTableValue = "SymbolTablePath";
 constexpr const char* kDefaultSymbolTable = "NXLSsym.tbl";
 constexpr const char* kDelimiters = " \t";
+// The kind of a symbol-table entry that names a symbol.
+constexpr const char* kSymbolKind = "symbol";
 // The environment variable naming the file of the run's JUnit report.
 constexpr const char* kJUnitReportVariable = "KALDER_JUNIT";
 
@@ -105,6 +112,52 @@ private:
     bool notRun = false;
 };
 
+// The symbol table file the run loaded.
+std::string symbolTablePath;
+
+// The symbol names of the loaded table, for Tab: the name of every entry of
+// the kind "symbol" in its file, as far as the loaded table knows it by that
+// name. The table's service names no entries itself, so its file is read
+// again (as a regular file within the table's bound).
+std::vector<std::string> SymbolNamesOfTable(const std::string& path) {
+    std::vector<std::string> names;
+    std::string text;
+    if (pNXLSSymbolTable == nullptr || !HostReadRegularFile(path, VXsym_maxTableFileBytes, text)) return names;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        std::size_t pos = 0;
+        const std::string kind = NextToken(line, pos);
+        const std::string name = NextToken(line, pos);
+        CTkey symbol = 0;
+        if (kind == kSymbolKind && pNXLSSymbolTable->NameToSymbol(name.c_str(), &symbol).status == 1) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// The words that complete an argument of each kind, from the layers that read
+// them; the symbol names are read once, when first asked for.
+std::vector<std::string> CompletionWords(W1T_ArgumentKind_e kind) {
+    static std::optional<std::vector<std::string>> symbols;
+    switch (kind) {
+        case Arg_Symbol:
+            if (!symbols) symbols = SymbolNamesOfTable(symbolTablePath);
+            return *symbols;
+        case Arg_Mode:
+            return ModeWords();
+        case Arg_Action:
+            return ActionWords();
+        case Arg_Channel:
+            return BoardChannelNames();
+        default:
+            return SimulatorWords(kind);
+    }
+}
+
 // The names by which the sources without a file of their own are reported:
 // as they were given on the command line.
 constexpr const char* kLinesSourceName = "-c";
@@ -163,6 +216,7 @@ void SetupConsoleWindow() {
 void SetupDebugging() {}
 
 int SetupSymbols() {
+    symbolTablePath.clear();
     char path[kSymbolTablePathSize];
     std::snprintf(path, sizeof path, "%s", kDefaultSymbolTable);
     {
@@ -188,6 +242,7 @@ int SetupSymbols() {
         }
         return 0;
     }
+    symbolTablePath = path;
     pNXLSSymbolTable->AddUint("CT_boolFalse", 0);
     pNXLSSymbolTable->AddUint("CT_boolTrue", 1);
     pNXLSSymbolTable->AddUint("NULL", 0);
@@ -283,8 +338,8 @@ int KalderMain(const std::string& commandLine, const KalderOptions& options) {
         }
         if (runInteractively == 1) {
             // At a terminal the prompt reads through the line editor, which
-            // completes command words and variable names.
-            const W1T_Completer completer(shell.get());
+            // completes command words, variable names and arguments.
+            const W1T_Completer completer(shell.get(), CompletionWords);
             const ConsoleLineEditing editing(
                 [&completer](const std::string& line, std::size_t cursor) { return completer.Complete(line, cursor); });
             endResult = shell->Run(Exec_Run);

@@ -609,6 +609,12 @@ int Str2CTstatus(const char* text, CTuint32* status) {
     return 0;
 }
 
+std::vector<std::string> ModeWords() {
+    std::vector<std::string> words;
+    for (const ModeWord& entry : kModeWords) words.emplace_back(entry.word);
+    return words;
+}
+
 int Str2Mode(const char* text, CTmode* mode) {
     if (text == nullptr || mode == nullptr) return 0;
     for (const ModeWord& entry : kModeWords) {

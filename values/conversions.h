@@ -7,6 +7,9 @@
 #include "ct_kvs.h"
 #include "ct_types.h"
 
+#include <string>
+#include <vector>
+
 // Type codes beyond the key-value-set library's value types.
 inline constexpr CTuint32 W1T_typeMode = 1985;      // CTmode, only ever a constant
 inline constexpr CTuint32 W1T_typeValtyp = 1986;    // a value-type code
@@ -35,6 +38,8 @@ int Str2Var(const char* text, CTuint32 type, void* destination);
 int Str2Key(const char* text, CTuint32* key);
 int Str2CTstatus(const char* text, CTuint32* status);
 int Str2Mode(const char* text, CTmode* mode);
+// The words Str2Mode reads, in its order.
+std::vector<std::string> ModeWords();
 // "[low->high]", the bounds read as the type (INT or float).
 int Str2Range(const char* text, CTuint32 boundType, void* low, void* high);
 // 10 (NULL) when the text is no type name.

@@ -19,6 +19,15 @@ bool TakesConferenceForGroup(const char* name) {
            std::strcmp(name, "CTconn_Loopback") == 0;
 }
 
+// What a position takes, for Tab: a variable where only a variable will do
+// (out-arguments, sets and records), else a word of the value's type.
+W1T_ArgumentKind_e ArgumentKindOf(bool constantAllowed, CTuint32 type) {
+    if (!constantAllowed || type == CTkvs_valtypKVSet || type == W1T_typeTranInfo) return Arg_Variable;
+    if (type == CTkvs_valtypSymbol || type == CTkvs_valtypError) return Arg_Symbol;
+    if (type == W1T_typeMode) return Arg_Mode;
+    return Arg_Any;
+}
+
 }  // namespace
 
 W1T_CTfunction::W1T_CTfunction(W1T_Shell* shell) : W1T_Instruction(shell) {}
@@ -67,8 +76,9 @@ void* W1T_CTfunction::Bind(BindKind kind, long position, CTuint32 type, const ch
         Abandon();
         return nullptr;
     }
+    const W1T_ArgumentKind_e taken = ArgumentKindOf(kind == BindKind::In, type);
     if (Describing()) {
-        Prompt(prompt, position);
+        Prompt(prompt, position, taken);
         return nullptr;
     }
     void* bound = nullptr;
@@ -86,7 +96,7 @@ void* W1T_CTfunction::Bind(BindKind kind, long position, CTuint32 type, const ch
                 break;
         }
         if (found) return bound;
-        Prompt(prompt, position);
+        Prompt(prompt, position, taken);
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -113,4 +114,24 @@ bool HostRewriteFile(const std::string& path, std::size_t maxBytes,
         return Answer(result, outcome);
     }
     return Answer(FailedWith(EAGAIN), outcome);
+}
+
+std::vector<HostFolderEntry> HostListFolder(const std::string& path, std::size_t maxEntries) {
+    std::vector<HostFolderEntry> entries;
+    DIR* folder = opendir(path.c_str());
+    if (folder == nullptr) return entries;
+    while (entries.size() < maxEntries) {
+        const dirent* entry = readdir(folder);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info {};
+            isFolder = stat((path + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        entries.push_back(HostFolderEntry{name, isFolder});
+    }
+    closedir(folder);
+    return entries;
 }

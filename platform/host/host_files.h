@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Creates the folder and every missing folder above it (for the owner only).
 // Answers whether the folder is there afterwards.
@@ -31,3 +32,14 @@ bool HostAppendRecord(const std::string& path, const std::string& record);
 bool HostRewriteFile(const std::string& path, std::size_t maxBytes,
                      const std::function<std::optional<std::string>(const std::string& contents)>& rewrite,
                      HostFileOutcome* outcome = nullptr);
+
+// One entry of a folder: its name, and whether it is a folder itself (a
+// symbolic link counts as what it names).
+struct HostFolderEntry {
+    std::string name;
+    bool folder = false;
+};
+
+// The entries of the folder, "." and ".." left out, at most maxEntries of
+// them, in the order the system gives; none when it cannot be read.
+std::vector<HostFolderEntry> HostListFolder(const std::string& path, std::size_t maxEntries);

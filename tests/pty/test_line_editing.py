@@ -1,7 +1,9 @@
 """The line editor at a terminal: a cursor-left edit, recall with the up arrow
-and Ctrl-R, Tab completion of a function name and a variable name, the
-history file it appends to and the next run recalls from; the standard log of
-an edited session as it is with plain reads; no editor off a terminal."""
+and Ctrl-R, Tab completion of a function name and a variable name, of the
+arguments (a symbol of the table, a script after Run, a channel of the board,
+a variable at an argument prompt), the history file it appends to and the next
+run recalls from; the standard log of an edited session as it is with plain
+reads; no editor off a terminal."""
 import os
 import shutil
 import signal
@@ -99,6 +101,47 @@ def test_edit_recall_complete_and_keep_the_lines(kalder, table):
         finally:
             s.close()
             shutil.rmtree(state, ignore_errors=True)
+
+
+def test_tab_completes_the_arguments(kalder, table):
+    s = Session(kalder, table, files={"example_one.sim": "Rem one\n", "other.sim": "Rem other\n"})
+    try:
+        s.expect(PROMPT)
+        # A key of the loaded symbol table.
+        got = enter(s, "CTkvs_Create %k %e\n")
+        got = enter(s, "CTkvs_PutString %k Sd_keySig" + TAB + '"1 2 3" %e\n')
+        got = enter(s, "CTkvs_GetString %k Sd_keySignals %text %e\n")
+        got = enter(s, "View %text\n")
+        check('... %text      =  "1 2 3" (STRING)' in got, f"the key completed: {got!r}")
+        # A script after Run, without its .sim.
+        got = enter(s, "Run exa" + TAB + "\n")
+        check("Rem one \r\n" in got, f"the script completed: {got!r}")
+        # A channel of the board, asked of the board.
+        s.type("GetState Ch" + TAB + TAB)
+        got = s.expect("Chan8").decode()
+        check("Chan1" in got and "Chan9" not in got, f"the channels listed: {got!r}")
+        s.type("2\n")
+        got = s.expect("Channel State: Chan2\r\n").decode()
+        check(got.endswith("GetState Chan2\r\n--------------------\r\nChannel State: Chan2\r\n"),
+              f"the state of Chan2: {got!r}")
+        s.expect(NEW_PROMPT)
+        # A variable at an argument prompt.
+        s.type("View %text\n")
+        s.expect(NEW_PROMPT)
+        s.type("CTkvs_NumElements\n")
+        s.expect("  CTkvs_NumElements( Arg1 ) Enter 'KVSet Handle' variable name ?")
+        s.type("%" + TAB)
+        got = s.expect("%text\r\n").decode()
+        check("%empty" in got and "%k" in got, f"the variables listed at the prompt: {got!r}")
+        s.type("em" + TAB + "\n")
+        got = s.expect("  CTkvs_NumElements( Arg2 )").decode()
+        check("%empty \r\n" in got, f"the variable completed at the prompt: {got!r}")
+        s.type("\n")
+        s.expect(NEW_PROMPT)
+        s.type("quit\n")
+        check(s.wait() == 0, "exit code after quit")
+    finally:
+        s.close()
 
 
 def test_ctrl_c_and_ctrl_d_while_editing(kalder, table):
@@ -296,7 +339,8 @@ def test_off_a_terminal_nothing_is_edited_or_kept(kalder, table):
 
 
 if __name__ == "__main__":
-    run([test_edit_recall_complete_and_keep_the_lines, test_ctrl_c_and_ctrl_d_while_editing,
+    run([test_edit_recall_complete_and_keep_the_lines, test_tab_completes_the_arguments,
+         test_ctrl_c_and_ctrl_d_while_editing,
          test_a_long_line_keeps_its_first_4095_characters, test_the_editor_takes_the_terminal_again_after_a_stop,
          test_the_standard_log_is_as_with_plain_reads, test_a_history_file_that_is_not_regular_is_refused_and_told,
          test_a_linked_history_file_is_trimmed_through_its_link, test_off_a_terminal_nothing_is_edited_or_kept])

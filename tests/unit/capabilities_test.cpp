@@ -630,7 +630,7 @@ TEST_F(CapabilitiesTest, AnInstructionRunsAsBeforeOnceDescribed) {
     ASSERT_NE(assign, nullptr);
     EXPECT_EQ(assign->DescribeArguments(),
               (std::vector<W1T_ArgumentPrompt>{
-                  {1, "Assign to what variable"}, {2, "Enter type or variable"}, {3, "Assign what constant"}}));
+                  {1, "Assign to what variable", Arg_Variable}, {2, "Enter type or variable"}, {3, "Assign what constant"}}));
     char line[] = "Assign %n CTint 5";
     EXPECT_EQ(assign->Execute(line, Exec_Run), W1T_Continue);
     ASSERT_NE(shell->GetVarTab()->GetVariable("%n"), nullptr);
