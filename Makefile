@@ -64,7 +64,8 @@ test-package: package
 
 # The benchmarks, in a Release build of their own (build-bench/): the
 # micro-benchmarks, then script throughput beside tclsh, start-up and peak
-# memory. Not part of `make test` or CI. Needs Google Benchmark
+# memory, then the tester's loop on the simulated board with and without
+# KALDER_WAIT_POLL_MS. Not part of `make test` or CI. Needs Google Benchmark
 # (libbenchmark-dev); BENCH_ARGS passes options to the throughput driver
 # (for instance --passes 10000).
 .PHONY: bench
@@ -73,6 +74,7 @@ bench:
 	cmake --build --preset bench -j $(JOBS)
 	build-bench/bench/kalder_micro
 	python3 bench/throughput.py build-bench/bench/kalder_measure build-bench/kalder data/NXLSsym.tbl $(BENCH_ARGS)
+	python3 bench/wait_loop.py build-bench/kalder data/NXLSsym.tbl
 
 # The fuzz harnesses (tests/fuzz/), built with clang, libFuzzer and the
 # sanitizers in build-fuzz/: `make fuzz` runs each for FUZZ_SECONDS, all at

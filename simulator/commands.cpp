@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -87,12 +89,19 @@ W1T_EndResult_e WaitForState(W1T_Output* output, const char* channel, const char
     std::uint32_t remaining = timeout;
     std::uint32_t mark = HostTickCount();
     bool matched = false;
+    // With an interval of the environment's, a poll that matched ends the
+    // wait at once; without, every poll is followed by the command's sleep.
+    const std::optional<std::uint32_t> interval = WaitPollInterval();
     // A terminate signal ends the wait at once; the shell then unwinds.
     while (remaining > 0 && !matched && !TerminateRequested()) {
         // A failed request leaves the record as it was; the test still looks at it.
         if (GetState(channel, &state) != 1) ShowSimLine(output, kWaitFailed);
         matched = matches(state);
-        HostSleep(sleepMs);
+        if (!interval) {
+            HostSleep(sleepMs);
+        } else if (!matched) {
+            HostSleep(*interval);
+        }
         const std::uint32_t now = HostTickCount();
         const std::uint32_t elapsed = now - mark;
         remaining -= std::min(elapsed, remaining);
@@ -153,6 +162,28 @@ const Row* FindWord(const Row (&rows)[N], const char* word) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> WaitPollInterval() {
+    const char* text = std::getenv(kWaitPollVariable);
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    std::uint32_t value = 0;
+    bool digits = true;
+    for (const char* c = text; *c != '\0' && digits; ++c) {
+        digits = *c >= '0' && *c <= '9';
+        // Past the bound the value stops growing: it is refused all the same.
+        if (digits && value <= kMaxWaitPollMs) value = value * 10u + static_cast<std::uint32_t>(*c - '0');
+    }
+    if (digits && value >= 1 && value <= kMaxWaitPollMs) return value;
+    // Told once per value, then the waits keep their own sleeps.
+    static std::string told;
+    if (told != text) {
+        told = text;
+        HostWriteStderr((std::string("kalder: ") + kWaitPollVariable + " must be a whole number from 1 to " +
+                         std::to_string(kMaxWaitPollMs) + ": '" + text + "' ignored\n")
+                            .c_str());
+    }
+    return std::nullopt;
+}
 
 void ShowSimLine(W1T_Output* output, const char* text) {
     if (output != nullptr) output->StdOutAndStandardLog(text, 1);

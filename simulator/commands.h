@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ inline constexpr const char* kChannelPrompt = "Which channel name";
 // Writes one message line of a simulator command to the console and the
 // standard log.
 void ShowSimLine(W1T_Output* output, const char* text);
+
+// The environment variable that sets the interval between the polls of
+// WaitCmd and WaitRes, in milliseconds, from 1 to kMaxWaitPollMs; with it, a
+// poll that matched is not followed by a sleep (a suite of waits against the
+// simulated board runs at full speed). Without it (or with a value that is
+// none of those, told once on standard error), every poll is followed by the
+// command's own sleep, 500 ms for WaitCmd and 100 ms for WaitRes.
+inline constexpr const char* kWaitPollVariable = "KALDER_WAIT_POLL_MS";
+inline constexpr std::uint32_t kMaxWaitPollMs = 60000;
+// The interval that the environment sets, or none.
+std::optional<std::uint32_t> WaitPollInterval();
 
 // The words the simulator commands read for an argument of the kind: the
 // resource words (WaitRes, SetAvailableRes), the resource states (WaitRes),
@@ -75,7 +87,8 @@ protected:
 // (platform/host/host_clock.h), so that a clock put in place there runs them.
 class W1T_WaitCmd : public W1T_Command {
 public:
-    // Each poll of the channel's state is followed by a sleep of this long.
+    // Each poll of the channel's state is followed by a sleep of this long,
+    // unless KALDER_WAIT_POLL_MS sets the interval.
     static constexpr std::uint32_t kPollSleepMs = 500;
 
     using W1T_Command::W1T_Command;

@@ -1100,6 +1100,45 @@ TEST_F(SimCommandsTest, WaitsPollUntilTheTimeOutAndAnswerTheAction) {
     EXPECT_EQ(output.messages, Lines{"Timed out."});
 }
 
+// KALDER_WAIT_POLL_MS for the life of the object; unset again after.
+class WaitPollSetting {
+public:
+    explicit WaitPollSetting(const char* value) { setenv(kWaitPollVariable, value, 1); }
+    ~WaitPollSetting() { unsetenv(kWaitPollVariable); }
+    WaitPollSetting(const WaitPollSetting&) = delete;
+    WaitPollSetting& operator=(const WaitPollSetting&) = delete;
+};
+
+TEST_F(SimCommandsTest, WithAPollIntervalSetAMatchEndsTheWaitAtOnce) {
+    const WaitPollSetting interval("1");
+    W1T_WaitCmd waitCmd(shell.get());
+    W1T_WaitRes waitRes(shell.get());
+    Start(Sim_cmdPlay, Sim_resPlayer);
+    EXPECT_EQ(Run(waitCmd, "WaitCmd Chan1 5000 quit Sim_cmdPlay"), W1T_Continue);
+    EXPECT_TRUE(sleeps.empty());
+    EXPECT_EQ(StateRequests(), 2u);
+    EXPECT_EQ(Run(waitRes, "WaitRes Chan1 5000 quit player active"), W1T_Continue);
+    EXPECT_TRUE(sleeps.empty());
+    // Polls that do not match sleep the interval, up to the time-out.
+    EXPECT_EQ(Run(waitRes, "WaitRes Chan1 3 quit player paused"), W1T_Quit);
+    EXPECT_EQ(sleeps, (std::vector<std::uint32_t>{1, 1, 1}));
+    EXPECT_EQ(output.messages, Lines{"Timed out."});
+}
+
+TEST_F(SimCommandsTest, APollIntervalOutOfItsBoundsIsIgnored) {
+    W1T_WaitCmd waitCmd(shell.get());
+    Start(Sim_cmdPlay, Sim_resPlayer);
+    for (const char* value : {"0", "60001", "99999999999", "-5", "1.5", "fast"}) {
+        const WaitPollSetting interval(value);
+        EXPECT_EQ(WaitPollInterval(), std::nullopt) << value;
+        sleeps.clear();
+        EXPECT_EQ(Run(waitCmd, "WaitCmd Chan1 5000 quit Sim_cmdPlay"), W1T_Continue);
+        EXPECT_EQ(sleeps, (std::vector<std::uint32_t>{500})) << value;
+    }
+    const WaitPollSetting largest("60000");
+    EXPECT_EQ(WaitPollInterval(), 60000u);
+}
+
 TEST_F(SimCommandsTest, ATimeOutOfTwoDaysIsHonouredAcrossAWrapOfTheTicks) {
     W1T_WaitRes waitRes(shell.get());
     fakeTick = 0xFFFFFFFFu - 1000u;
