@@ -7,6 +7,7 @@
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "shell/interrupt.h"
+#include "shell/progress.h"
 #include "shell/run_budget.h"
 #include "shell/run_listener.h"
 #include "shell/shell.h"
@@ -360,6 +361,8 @@ unsigned W1T_ForCmd::ForLoop(std::uint32_t count) {
 
 W1T_EndResult_e W1T_ForCmd::Replay(W1T_Shell& replay, W1T_InputFromBuffer& body, std::uint32_t count) {
     W1T_Output* output = ShellOut();
+    // At a terminal a long loop shows how far it is.
+    W1T_Progress progress;
     // The first pass is logged: the loop appears in the standard log once,
     // however many passes run.
     body.Reset();
@@ -369,6 +372,7 @@ W1T_EndResult_e W1T_ForCmd::Replay(W1T_Shell& replay, W1T_InputFromBuffer& body,
     // interrupted it: Ctrl-C ends the loop after the current line, as it ends
     // a script.
     for (std::uint32_t done = 1; done < count && result != W1T_Interrupted; ++done) {
+        progress.Tick([&](std::uint32_t elapsed) { return W1T_Progress::PassText(done + 1, count, elapsed); });
         body.Reset();
         result = replay.Run(Exec_Run);
     }

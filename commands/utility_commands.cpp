@@ -6,6 +6,7 @@
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "shell/interrupt.h"
+#include "shell/progress.h"
 #include "shell/run_listener.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
@@ -350,10 +351,14 @@ constexpr std::uint32_t kDelaySliceMs = 50;
 // ahead of the real time, so only a difference past the delay ends it.
 void SleepUnlessEnded(std::uint32_t milliseconds) {
     if (milliseconds == 0) return;
+    // At a terminal a long delay shows how long it has waited.
+    W1T_Progress progress;
     const std::uint32_t start = HostTickCount();
     while (exceptionReceived.load() == 0 && !TerminateRequested()) {
         const std::uint32_t gone = HostTickCount() - start;
         if (gone > milliseconds) return;
+        progress.Tick(
+            [milliseconds](std::uint32_t elapsed) { return W1T_Progress::WaitText("Delay", elapsed, milliseconds); });
         HostSleep(std::min(milliseconds - gone + 1, kDelaySliceMs));
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/host/host.h"
 #include "commands/flow_commands.h"
 #include "shell/interrupt.h"
+#include "shell/progress.h"
 #include "shell/variables.h"
 #include "sim_protocol.h"
 #include "simulator/simtarn.h"
@@ -68,8 +69,8 @@ using MatchReader = std::function<bool(StateMatch&)>;
 // state, the action on a time-out, the time-out, the match test; then the
 // poll, each state request followed by a sleep, until a poll matches or the
 // time-out has passed. Every failure before the poll answers W1T_Quit.
-W1T_EndResult_e WaitForState(W1T_Output* output, const char* channel, const char* timeoutText, const char* actionText,
-                             std::uint32_t sleepMs, const MatchReader& readMatch) {
+W1T_EndResult_e WaitForState(const char* name, W1T_Output* output, const char* channel, const char* timeoutText,
+                             const char* actionText, std::uint32_t sleepMs, const MatchReader& readMatch) {
     ChannelState state{};
     if (GetState(channel, &state) != 1) {
         ShowSimLine(output, kWaitFailed);
@@ -92,8 +93,12 @@ W1T_EndResult_e WaitForState(W1T_Output* output, const char* channel, const char
     // With an interval of the environment's, a poll that matched ends the
     // wait at once; without, every poll is followed by the command's sleep.
     const std::optional<std::uint32_t> interval = WaitPollInterval();
+    // At a terminal a long wait shows how long it has waited.
+    W1T_Progress progress;
+    const std::string what = std::string(name) + " " + channel;
     // A terminate signal ends the wait at once; the shell then unwinds.
     while (remaining > 0 && !matched && !TerminateRequested()) {
+        progress.Tick([&](std::uint32_t elapsed) { return W1T_Progress::WaitText(what, elapsed, timeout); });
         // A failed request leaves the record as it was; the test still looks at it.
         if (GetState(channel, &state) != 1) ShowSimLine(output, kWaitFailed);
         matched = matches(state);
@@ -341,7 +346,7 @@ W1T_EndResult_e W1T_WaitCmd::ExecuteCommand() {
     const char* action = RequireToken(3, kActionPrompt, Arg_Action);
     const char* commandText = RequireToken(4, "What resource command", Arg_Symbol);
     if (CanExecute() != 1) return W1T_Continue;
-    return WaitForState(ShellOut(), channel, timeout, action, kPollSleepMs, [&](StateMatch& match) {
+    return WaitForState(Name(), ShellOut(), channel, timeout, action, kPollSleepMs, [&](StateMatch& match) {
         CTkey command = 0;
         if (!ReadSymbol(commandText, command)) {
             ShowSimLine(ShellOut(), "Unknown command.");
@@ -361,7 +366,7 @@ W1T_EndResult_e W1T_WaitRes::ExecuteCommand() {
     const char* resourceWord = RequireToken(4, "Which resource", Arg_Resource);
     const char* stateWord = RequireToken(5, "Which resource state [idle/active/paused]", Arg_ResourceState);
     if (CanExecute() != 1) return W1T_Continue;
-    return WaitForState(ShellOut(), channel, timeout, action, kPollSleepMs, [&](StateMatch& match) {
+    return WaitForState(Name(), ShellOut(), channel, timeout, action, kPollSleepMs, [&](StateMatch& match) {
         const auto* resource = FindWord(kResourceFields, resourceWord);
         if (resource == nullptr) {
             ShowSimLine(ShellOut(), "Unknown resource.");

@@ -90,6 +90,18 @@ bool HostConsoleIsTerminal();
 // Seconds since the epoch.
 std::int64_t HostCalendarTime();
 
+// A progress line on standard error, only where it is a terminal: one line
+// drawn over itself, at most kHostMaxProgressLength characters of the text.
+// Whatever is written to the terminal next (standard output, when it is the
+// terminal too, standard error, the echo of Ctrl-C) first erases it, so that
+// the line never stays among what the program writes; the drawer draws it
+// again at its next turn. Nothing of it reaches a file or a pipe.
+inline constexpr std::size_t kHostMaxProgressLength = 200;
+bool HostProgressPossible();
+void HostShowProgress(const std::string& text);
+// Erases the progress line, when one is shown.
+void HostEraseProgress();
+
 // Sets the screen buffer of the standard output (or standard error) console.
 // A terminal here has no buffer of its own to enlarge: this succeeds.
 bool HostSetConsoleBufferSize(bool standardError, int columns, int rows);

@@ -2,6 +2,7 @@
 
 #include "platform/host/host_clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,8 +44,29 @@ volatile sig_atomic_t readInterrupted = 0;
 // The first terminate signal that arrived (SIGTERM or SIGHUP), 0 for none.
 volatile sig_atomic_t terminateSignal = 0;
 
+// The characters of the progress line shown on standard error, 0 when none
+// is; read by the interrupt handler, which erases the line before its echo.
+volatile sig_atomic_t progressShown = 0;
+// Blanks to write over the progress line with, and its erasing text.
+char progressBlanks[kHostMaxProgressLength + 2];
+
+void WriteAll(int fd, const char* text, std::size_t length);
+
+// Writes a carriage return, blanks over the shown line and a carriage return:
+// only system calls, so that a signal handler may call it.
+void EraseProgressLine() {
+    const auto shown = static_cast<std::size_t>(progressShown);
+    if (shown == 0) return;
+    progressShown = 0;
+    progressBlanks[0] = '\r';
+    for (std::size_t at = 1; at <= shown; ++at) progressBlanks[at] = ' ';
+    progressBlanks[shown + 1] = '\r';
+    WriteAll(STDERR_FILENO, progressBlanks, shown + 2);
+}
+
 void OnSignal(int signal) {
     const int saved = errno;
+    EraseProgressLine();
     readInterrupted = 1;
     if (ctrlHandler != nullptr) {
         ctrlHandler(signal == SIGQUIT ? HostEvent_Break : HostEvent_Interrupt);
@@ -139,6 +161,7 @@ void WriteAll(int fd, const char* text, std::size_t length) {
 void HostWriteStdout(const char* text) {
     static const bool atTerminal = isatty(STDOUT_FILENO) == 1;
     if (stdoutGone != 0) return;
+    if (progressShown != 0 && atTerminal) EraseProgressLine();
     if (std::fputs(text, stdout) == EOF) {
         NoteFailedWrite(stdout, STDOUT_FILENO, stdoutGone);
     } else if (atTerminal) {
@@ -150,6 +173,7 @@ void HostFlushStdout() { FlushStdout(); }
 
 void HostWriteStderr(const char* text) {
     FlushStdout();
+    EraseProgressLine();
     if (stderrGone != 0) return;
     if (std::fputs(text, stderr) == EOF || std::fflush(stderr) == EOF) {
         NoteFailedWrite(stderr, STDERR_FILENO, stderrGone);
@@ -294,6 +318,27 @@ int HostConsoleRows() {
     if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
     return size.ws_row;
 }
+
+bool HostProgressPossible() {
+    static const bool atTerminal = isatty(STDERR_FILENO) == 1;
+    return atTerminal && stderrGone == 0;
+}
+
+void HostShowProgress(const std::string& text) {
+    if (!HostProgressPossible()) return;
+    // What was written before is on the terminal before the line is drawn.
+    FlushStdout();
+    const std::size_t length = std::min(text.size(), kHostMaxProgressLength);
+    const auto before = static_cast<std::size_t>(progressShown);
+    // The text over the line drawn before, and blanks over what it was longer.
+    std::string line = "\r" + text.substr(0, length);
+    if (before > length) line.append(before - length, ' ');
+    progressShown = 0;
+    WriteAll(STDERR_FILENO, line.data(), line.size());
+    progressShown = static_cast<sig_atomic_t>(std::max(before, length));
+}
+
+void HostEraseProgress() { EraseProgressLine(); }
 
 bool HostConsoleIsTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
