@@ -576,10 +576,11 @@ TEST_F(ContainerCommandsTest, TheJournalShowsWhatTheCommandsPass) {
     const std::string head = container + "\", " + std::to_string(session) + ", ";
     const std::string set = std::to_string(result);
     EXPECT_EQ(TempFolder::Read("calls.journal"),
-              "CTcont_GetParameters(\"" + head + "[5], 1, " + set + ", &, SYNC)\n" + "CTcont_GetParameters(\"" +
-                  head + "[], 0, " + set + ", &, ASYNC)\n" + "CTcont_ReadContents(" + h + ", 256, &, &, SYNC)\n" +
+              "CTcont_GetParameters(\"" + head + "[5], 1, " + set + ", &, SYNC) = FAIL " +
+                  std::to_string(CTerr_KeyNotFound) + "\n" + "CTcont_GetParameters(\"" + head + "[], 0, " + set +
+                  ", &, ASYNC) = STARTED\n" + "CTcont_ReadContents(" + h + ", 256, &, &, SYNC) = OK\n" +
                   "CTcont_WriteContents(" + h + ", 4000, \"" + std::string(256, 'w') + "\", " +
-                  std::to_string(emptySet) + ", &, SYNC)\n");
+                  std::to_string(emptySet) + ", &, SYNC) = FAIL " + std::to_string(CTcont_errAccess) + "\n");
     CTkvs_Destroy(result, nullptr);
 }
 

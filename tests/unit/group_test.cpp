@@ -1346,13 +1346,15 @@ TEST_F(GroupTest, TheJournalShowsKeyAndNameListsAsPassed) {
     const std::string s = std::to_string(Plyr_keySpeed);
     const std::string e = std::to_string(CT_kvsEmpty);
     EXPECT_EQ(TempFolder::Read("calls.journal"),
-              "CTgrp_GetGroupInfo(" + g + ", [" + v + ", 8389633], 0, " + set + ", &, SYNC)\n" +
-                  "CTgrp_GetParameters(" + g + ", [" + v + ", " + s + ", 8389633], 1, " + set + ", &, ASYNC)\n" +
-                  "CTgrp_GetParameterNames(" + g + ", [" + v + ", " + s + "], 2, " + set + ", &, SYNC)\n" +
-                  "CTgrp_GetParameterRange(" + g + ", [" + v + "], 1, " + set + ", &, SYNC)\n" + "CTplyr_Play(" + g +
-                  ", [\"a.vox\"], 1, 0, " + e + ", " + e + ", &, ASYNC)\n" + "CTsd_RetrieveSignals(" + g +
-                  ", 1001, 7, NULL, " + e + ", " + e + ", &, SYNC)\n" + "CTgrp_WaitGroup(" + std::to_string(session) +
-                  ", &, &, 0, " + set + ", &)\n");
+              "CTgrp_GetGroupInfo(" + g + ", [" + v + ", 8389633], 0, " + set + ", &, SYNC) = OK\n" +
+                  "CTgrp_GetParameters(" + g + ", [" + v + ", " + s + ", 8389633], 1, " + set +
+                  ", &, ASYNC) = STARTED\n" + "CTgrp_GetParameterNames(" + g + ", [" + v + ", " + s + "], 2, " + set +
+                  ", &, SYNC) = OK\n" + "CTgrp_GetParameterRange(" + g + ", [" + v + "], 1, " + set +
+                  ", &, SYNC) = OK\n" + "CTplyr_Play(" + g + ", [\"a.vox\"], 1, 0, " + e + ", " + e +
+                  ", &, ASYNC) = STARTED\n" + "CTsd_RetrieveSignals(" + g + ", 1001, 7, NULL, " + e + ", " + e +
+                  ", &, SYNC) = FAIL " + std::to_string(CTerr_BadArgument) + "\n" + "CTgrp_WaitGroup(" +
+                  std::to_string(session) + ", &, &, 0, " + set + ", &) = TIMEOUT " + std::to_string(CTerr_Timeout) +
+                  "\n");
 }
 
 // ---- The shipped symbol table -----------------------------------------------

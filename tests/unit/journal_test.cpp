@@ -3,9 +3,13 @@
 // without the variable.
 
 #include "platform/ctapi/journal.h"
+#include "ct_errors.h"
+#include "ct_group.h"
 #include "ct_kvs.h"
 #include "ct_session.h"
+#include "shipped_symbols.h"
 #include "temp_folder.h"
+#include "vx_symbols.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -54,65 +59,67 @@ TEST_F(JournalTest, SessionCallsLeaveTheirArgumentsAsPassed) {
              CTses_ct created = 0;
              CTses_Create(&created, "", 0, CT_kvsEmpty, &tran, CT_modeSync);
              CTses_Destroy(created, CT_kvsEmpty, &tran, CT_modeSync);
-             return "CTses_Create(&, \"\", 0, 1, &, SYNC)\nCTses_Destroy(" + Text(created) + ", 1, &, SYNC)\n";
+             return "CTses_Create(&, \"\", 0, 1, &, SYNC) = OK\nCTses_Destroy(" + Text(created) + ", 1, &, SYNC) = OK\n";
          }},
         {"create with nulls and escapes",
          [&] {
              CTses_Create(nullptr, "q\"b\\s\n\r\t\x01\x1F\x7F \xC3\xA9", 4294967295u, 1, nullptr, CT_modeAsync);
              return std::string(
                  "CTses_Create(NULL, \"q\\\"b\\\\s\\n\\r\\t\\x01\\x1F\\x7F \xC3\xA9\", 4294967295, 1, "
-                 "NULL, ASYNC)\n");
+                 "NULL, ASYNC) = FAIL\n");
          }},
         {"create without profile",
          [&] {
              CTses_Create(&session, nullptr, 7, 99, &tran, static_cast<CTmode>(7));
-             return std::string("CTses_Create(&, NULL, 7, 99, &, 7)\n");
+             return "CTses_Create(&, NULL, 7, 99, &, 7) = FAIL " + Text(CTerr_BadArgument) + "\n";
          }},
         {"get parameters",
          [&] {
              const CTkey keys[] = {8389633};
              CTses_GetParameters(session, keys, 1, CT_kvsEmpty, &tran, CT_modeSync);
-             return "CTses_GetParameters(" + s + ", [8389633], 1, 1, &, SYNC)\n";
+             return "CTses_GetParameters(" + s + ", [8389633], 1, 1, &, SYNC) = FAIL " + Text(CTerr_KeyNotFound) + "\n";
          }},
         {"get parameters of no keys",
          [&] {
              const CTkey keys[] = {8389633};
              CTses_GetParameters(session, keys, 0, CT_kvsEmpty, &tran, CT_modeAsync);
              CTses_WaitEvent(session, 0, &tran);
-             return "CTses_GetParameters(" + s + ", [], 0, 1, &, ASYNC)\nCTses_WaitEvent(" + s + ", 0, &)\n";
+             return "CTses_GetParameters(" + s + ", [], 0, 1, &, ASYNC) = STARTED\nCTses_WaitEvent(" + s + ", 0, &) = OK\n";
          }},
         {"get parameters with a null list",
          [&] {
              CTses_GetParameters(session, nullptr, 3, CT_kvsEmpty, nullptr, CT_modeSync);
-             return "CTses_GetParameters(" + s + ", NULL, 3, 1, NULL, SYNC)\n";
+             return "CTses_GetParameters(" + s + ", NULL, 3, 1, NULL, SYNC) = FAIL\n";
          }},
         {"get parameters with a count past the bound",
          [&] {
              const CTkey keys[] = {1, 2};
              CTses_GetParameters(session, keys, 4294967295u, CT_kvsEmpty, &tran, CT_modeSync);
-             return "CTses_GetParameters(" + s + ", [...], 4294967295, 1, &, SYNC)\n";
+             return "CTses_GetParameters(" + s + ", [...], 4294967295, 1, &, SYNC) = FAIL " + Text(CTerr_BadArgument) + "\n";
          }},
         {"several keys",
          [&] {
              const CTkey keys[] = {1, 4294967295u, 0};
              CTses_GetParameters(session, keys, 3, CT_kvsEmpty, &tran, CT_modeSync);
-             return "CTses_GetParameters(" + s + ", [1, 4294967295, 0], 3, 1, &, SYNC)\n";
+             return "CTses_GetParameters(" + s + ", [1, 4294967295, 0], 3, 1, &, SYNC) = FAIL " + Text(CTerr_KeyNotFound) +
+                    "\n";
          }},
         {"wait",
          [&] {
              CTses_WaitEvent(session, -5, &tran);
-             return "CTses_WaitEvent(" + s + ", -5, &)\n";
+             return "CTses_WaitEvent(" + s + ", -5, &) = TIMEOUT " + Text(CTerr_Timeout) + "\n";
          }},
         {"put event",
          [&] {
              CTses_PutEvent(session, CT_kvsEmpty, nullptr);
-             return "CTses_PutEvent(" + s + ", 1, NULL)\n";
+             return "CTses_PutEvent(" + s + ", 1, NULL) = FAIL\n";
          }},
         {"stop",
          [&] {
              CTses_Stop(session, 123, &tran, CT_modeAsync);
              CTses_WaitEvent(session, 0, &tran);
-             return "CTses_Stop(" + s + ", 123, &, ASYNC)\nCTses_WaitEvent(" + s + ", 0, &)\n";
+             return "CTses_Stop(" + s + ", 123, &, ASYNC) = STARTED\nCTses_WaitEvent(" + s + ", 0, &) = FAIL " +
+                    Text(CTerr_UnknownTransaction) + "\n";
          }},
         {"services",
          [&] {
@@ -120,27 +127,28 @@ TEST_F(JournalTest, SessionCallsLeaveTheirArgumentsAsPassed) {
              CTses_FindService(&service, session, "svc \"A\"", CT_kvsEmpty, &tran, CT_modeSync);
              CTses_ReleaseService(service, CT_kvsEmpty, &tran, CT_modeSync);
              CTses_UnregisterService(session, "svc \"A\"", CT_kvsEmpty, &tran, CT_modeSync);
-             return "CTses_RegisterService(" + s + ", \"svc \\\"A\\\"\", 1, &, SYNC)\n" + "CTses_FindService(&, " + s +
-                    ", \"svc \\\"A\\\"\", 1, &, SYNC)\n" + "CTses_ReleaseService(" + Text(service) + ", 1, &, SYNC)\n" +
-                    "CTses_UnregisterService(" + s + ", \"svc \\\"A\\\"\", 1, &, SYNC)\n";
+             return "CTses_RegisterService(" + s + ", \"svc \\\"A\\\"\", 1, &, SYNC) = OK\n" + "CTses_FindService(&, " +
+                    s + ", \"svc \\\"A\\\"\", 1, &, SYNC) = OK\n" + "CTses_ReleaseService(" + Text(service) +
+                    ", 1, &, SYNC) = OK\n" + "CTses_UnregisterService(" + s + ", \"svc \\\"A\\\"\", 1, &, SYNC) = OK\n";
          }},
         {"send message",
          [&] {
              CTtranInfo message{52, CT_kvsEmpty, 7, 8, 9, 10, session, 11, 1, 0, 0, 0, 3};
              CTses_SendMessage(&message, &tran, CT_modeSync);
              CTses_WaitEvent(session, 0, &tran);
-             return "CTses_SendMessage({52, 1, 7, 8, 9, 10, " + s + ", 11, 1, 0, 0, 0, 3}, &, SYNC)\n" +
-                    "CTses_WaitEvent(" + s + ", 0, &)\n";
+             return "CTses_SendMessage({52, 1, 7, 8, 9, 10, " + s + ", 11, 1, 0, 0, 0, 3}, &, SYNC) = OK\n" +
+                    "CTses_WaitEvent(" + s + ", 0, &) = OK\n";
          }},
         {"send no message",
          [&] {
              CTses_SendMessage(nullptr, &tran, CT_modeSync);
-             return std::string("CTses_SendMessage(NULL, &, SYNC)\n");
+             return "CTses_SendMessage(NULL, &, SYNC) = FAIL " + Text(CTerr_BadArgument) + "\n";
          }},
         {"send request",
          [&] {
              VXaia_SendRequest(session, "Chan 1", 268437542u, CT_kvsEmpty, 0, &tran, 0, 0);
-             return "VXaia_SendRequest(" + s + ", \"Chan 1\", 268437542, 1, 0, &, 0, 0)\n";
+             return "VXaia_SendRequest(" + s + ", \"Chan 1\", 268437542, 1, 0, &, 0, 0) = FAIL " + Text(CTerr_UnknownChannel) +
+                    "\n";
          }},
     };
     for (const LineCase& c : cases) {
@@ -164,14 +172,15 @@ TEST_F(JournalTest, SetCallsLeaveTheirArgumentsAsPassed) {
              CTkvs_Create(&made, &error);
              CTkvs_Destroy(made, nullptr);
              CTkvs_Create(nullptr, nullptr);
-             return "CTkvs_Create(&, &)\nCTkvs_Destroy(" + Text(made) + ", NULL)\nCTkvs_Create(NULL, NULL)\n";
+             // A null error pointer: no status.
+             return "CTkvs_Create(&, &) = OK\nCTkvs_Destroy(" + Text(made) + ", NULL)\nCTkvs_Create(NULL, NULL)\n";
          }},
         {"put and get a string",
          [&] {
              const char* text = nullptr;
              CTkvs_PutString(kvs, 5, "x\ty", &error);
              CTkvs_GetString(kvs, 5, &text, &error);
-             return "CTkvs_PutString(" + k + ", 5, \"x\\ty\", &)\nCTkvs_GetString(" + k + ", 5, &, &)\n";
+             return "CTkvs_PutString(" + k + ", 5, \"x\\ty\", &) = OK\nCTkvs_GetString(" + k + ", 5, &, &) = OK\n";
          }},
         {"walk the keys",
          [&] {
@@ -180,8 +189,8 @@ TEST_F(JournalTest, SetCallsLeaveTheirArgumentsAsPassed) {
              CTkvs_GetNextKey(kvs, &key, &type, &error);
              CTkvs_GetNextKey(kvs, &key, &type, &error);
              CTkvs_GetNextKey(kvs, nullptr, &type, &error);
-             return "CTkvs_GetNextKey(" + k + ", 8389632, &, &)\nCTkvs_GetNextKey(" + k + ", 5, &, &)\n" +
-                    "CTkvs_GetNextKey(" + k + ", NULL, &, &)\n";
+             return "CTkvs_GetNextKey(" + k + ", 8389632, &, &) = OK\nCTkvs_GetNextKey(" + k + ", 5, &, &) = OK\n" +
+                    "CTkvs_GetNextKey(" + k + ", NULL, &, &) = FAIL " + Text(CTerr_BadArgument) + "\n";
          }},
         {"numbers and ranges",
          [&] {
@@ -194,10 +203,10 @@ TEST_F(JournalTest, SetCallsLeaveTheirArgumentsAsPassed) {
              CTkvs_PutFRange(kvs, 4, nullptr, &error);
              CTkvs_PutStatus(kvs, 6, CT_statusFail, &error);
              CTkvs_PutSymbol(kvs, 7, Kvs_keyEnd, &error);
-             return "CTkvs_PutInt(" + k + ", 1, -7, &)\nCTkvs_PutFloat(" + k + ", 2, 1.5, &)\n" + "CTkvs_PutIRange(" +
-                    k + ", 3, {-1, 5}, &)\nCTkvs_PutFRange(" + k + ", 4, {0.25, -3}, &)\n" + "CTkvs_PutFRange(" + k +
-                    ", 4, NULL, &)\nCTkvs_PutStatus(" + k + ", 6, 3, &)\n" + "CTkvs_PutSymbol(" + k +
-                    ", 7, 8389633, &)\n";
+             return "CTkvs_PutInt(" + k + ", 1, -7, &) = OK\nCTkvs_PutFloat(" + k + ", 2, 1.5, &) = OK\n" +
+                    "CTkvs_PutIRange(" + k + ", 3, {-1, 5}, &) = OK\nCTkvs_PutFRange(" + k + ", 4, {0.25, -3}, &) = OK\n" +
+                    "CTkvs_PutFRange(" + k + ", 4, NULL, &) = FAIL " + Text(CTerr_BadArgument) + "\nCTkvs_PutStatus(" +
+                    k + ", 6, 3, &) = OK\n" + "CTkvs_PutSymbol(" + k + ", 7, 8389633, &) = OK\n";
          }},
         {"arrays",
          [&] {
@@ -211,9 +220,10 @@ TEST_F(JournalTest, SetCallsLeaveTheirArgumentsAsPassed) {
              const CTuint32* items = nullptr;
              CTuint32 count = 0;
              CTkvs_GetUIntArray(kvs, 9, &items, &count, &error);
-             return "CTkvs_PutStringArray(" + k + ", 8, [\"a\", NULL, \"b\\\"c\"], 3, &)\n" + "CTkvs_PutUIntArray(" +
-                    k + ", 9, [1, 4294967295], 2, &)\n" + "CTkvs_PutIntArray(" + k + ", 10, [], 0, &)\n" +
-                    "CTkvs_PutSymbolArray(" + k + ", 11, NULL, 2, &)\n" + "CTkvs_GetUIntArray(" + k + ", 9, &, &, &)\n";
+             return "CTkvs_PutStringArray(" + k + ", 8, [\"a\", NULL, \"b\\\"c\"], 3, &) = OK\n" +
+                    "CTkvs_PutUIntArray(" + k + ", 9, [1, 4294967295], 2, &) = OK\n" + "CTkvs_PutIntArray(" + k +
+                    ", 10, [], 0, &) = OK\n" + "CTkvs_PutSymbolArray(" + k + ", 11, NULL, 2, &) = FAIL " +
+                    Text(CTerr_BadArgument) + "\n" + "CTkvs_GetUIntArray(" + k + ", 9, &, &, &) = OK\n";
          }},
         {"remove, copy, clear",
          [&] {
@@ -221,8 +231,8 @@ TEST_F(JournalTest, SetCallsLeaveTheirArgumentsAsPassed) {
              CTkvs_Remove(kvs, keys, 2, &error);
              CTkvs_Copy(kvs, CT_kvsEmpty, nullptr);
              CTkvs_Clear(kvs, &error);
-             return "CTkvs_Remove(" + k + ", [1, 2], 2, &)\nCTkvs_Copy(" + k + ", 1, NULL)\nCTkvs_Clear(" + k +
-                    ", &)\n";
+             return "CTkvs_Remove(" + k + ", [1, 2], 2, &) = OK\nCTkvs_Copy(" + k + ", 1, NULL)\nCTkvs_Clear(" + k +
+                    ", &) = OK\n";
          }},
     };
     for (const LineCase& c : cases) {
@@ -239,7 +249,8 @@ TEST_F(JournalTest, LinesAreAppendedAndNothingIsKeptWithoutTheVariable) {
     std::remove(kJournalFile);
     CTses_WaitEvent(0, 1, &tran);
     CTses_WaitEvent(0, 2, &tran);
-    EXPECT_EQ(TempFolder::Read(kJournalFile), "CTses_WaitEvent(0, 1, &)\nCTses_WaitEvent(0, 2, &)\n");
+    const std::string failed = " = FAIL " + Text(CTerr_BadHandle) + "\n";
+    EXPECT_EQ(TempFolder::Read(kJournalFile), "CTses_WaitEvent(0, 1, &)" + failed + "CTses_WaitEvent(0, 2, &)" + failed);
     // An empty name keeps no journal either.
     for (const char* off : {static_cast<const char*>(nullptr), ""}) {
         std::remove(kJournalFile);
@@ -331,6 +342,110 @@ TEST(JournalArguments, OverlongTextIsCut) {
     line.clear();
     JournalAppend(line, (longest + "bc").c_str());
     EXPECT_EQ(line, "\"" + longest + "\"...");
+}
+
+// With the shipped table loaded, for the life of the object.
+class LoadedTable {
+public:
+    LoadedTable() { loaded = VXsym_Initialize(DataPath("NXLSsym.tbl").c_str()).status == 1; }
+    ~LoadedTable() { VXsym_Shutdown(); }
+    LoadedTable(const LoadedTable&) = delete;
+    LoadedTable& operator=(const LoadedTable&) = delete;
+    bool loaded = false;
+};
+
+// A call, and what it answered and left as its error.
+struct StatusCase {
+    const char* name;
+    std::function<std::pair<CTstatus, CTerror>()> call;
+};
+
+// The status as the journal names it, the error by its table name.
+std::string Outcome(CTstatus status, CTerror error) {
+    const char* const names[] = {"STARTED", "OK", "WARNING", "FAIL", "FATAL", "TIMEOUT"};
+    std::string text = " = " + (status < 6 ? std::string(names[status]) : Text(status));
+    const char* errorName = nullptr;
+    if (error != 0) {
+        text += " ";
+        text += pNXLSSymbolTable->SymbolToName(error, &errorName).status == 1 ? errorName : Text(error).c_str();
+    }
+    return text;
+}
+
+TEST_F(JournalTest, EachLineEndsWithTheStatusTheCallAnswered) {
+    const LoadedTable table;
+    ASSERT_TRUE(table.loaded);
+    CTtranInfo tran{52, CT_kvsEmpty, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    CTses_ct session = 0;
+    ASSERT_EQ(CTses_Create(&session, "", 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
+    CTkvs_ct kvs = 0;
+    CTerror error = 0;
+    ASSERT_EQ(CTkvs_Create(&kvs, &error), CT_statusOK);
+    const auto record = [&tran](CTstatus status) { return std::make_pair(status, tran.error); };
+    const auto written = [&error](CTstatus status) { return std::make_pair(status, error); };
+    const StatusCase cases[] = {
+        {"sync", [&] { return record(CTses_SetParameters(session, CT_kvsEmpty, &tran, CT_modeSync)); }},
+        {"async", [&] { return record(CTses_SetParameters(session, CT_kvsEmpty, &tran, CT_modeAsync)); }},
+        {"completion", [&] { return record(CTses_WaitEvent(session, 0, &tran)); }},
+        {"time-out", [&] { return record(CTses_WaitEvent(session, 0, &tran)); }},
+        {"bad handle", [&] { return record(CTses_Destroy(0, CT_kvsEmpty, &tran, CT_modeSync)); }},
+        {"bad mode", [&] { return record(CTses_Stop(session, 1, &tran, static_cast<CTmode>(9))); }},
+        {"not found", [&] { return record(CTses_FindService(nullptr, session, "x", CT_kvsEmpty, &tran, CT_modeSync)); }},
+        {"no handler", [&] { return record(VXaia_SendRequest(session, "Chan1", 1, CT_kvsEmpty, 0, &tran, 0, 0)); }},
+        {"put", [&] { return written(CTkvs_PutInt(kvs, Sd_keySignals, 3, &error)); }},
+        {"get", [&] { return written(CTkvs_GetInt(kvs, Kvs_keyEnd, nullptr, &error)); }},
+        {"missing key", [&] { return written(CTkvs_GetType(kvs, Kvs_keyEnd, nullptr, &error)); }},
+        {"wrong type", [&] {
+             const char* text = nullptr;
+             return written(CTkvs_GetString(kvs, Sd_keySignals, &text, &error));
+         }},
+        {"stale set", [&] { return written(CTkvs_Clear(0, &error)); }},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::pair<CTstatus, CTerror> answered;
+        const std::string lines = LinesOf([&] { answered = c.call(); });
+        ASSERT_FALSE(lines.empty());
+        const std::size_t open = lines.find('(');
+        const std::string wanted = Outcome(answered.first, answered.first == CT_statusFail ||
+                                                                   answered.first == CTses_statusTimeout
+                                                               ? answered.second
+                                                               : 0) +
+                                   "\n";
+        EXPECT_EQ(lines.substr(lines.rfind(") = ") + 1), wanted) << lines.substr(0, open);
+    }
+    // Keys and errors by name: the key of the put, the error of the get.
+    EXPECT_EQ(LinesOf([&] { CTkvs_PutInt(kvs, Sd_keySignals, 4, &error); }),
+              "CTkvs_PutInt(" + Text(kvs) + ", Sd_keySignals, 4, &) = OK\n");
+    EXPECT_EQ(LinesOf([&] {
+                  CTint32 value = 0;
+                  CTkvs_GetInt(kvs, Kvs_keyEnd, &value, &error);
+              }),
+              "CTkvs_GetInt(" + Text(kvs) + ", Kvs_keyEnd, &, &) = FAIL CTerr_KeyNotFound\n");
+    // A key cursor and a key list by name; a number the table does not know in decimal.
+    EXPECT_EQ(LinesOf([&] {
+                  CTkey key = Kvs_keyStart;
+                  CTvaltyp type = 0;
+                  CTkvs_GetNextKey(kvs, &key, &type, &error);
+                  const CTkey keys[] = {Sd_keySignals, 7};
+                  CTkvs_Remove(kvs, keys, 2, &error);
+              }),
+              "CTkvs_GetNextKey(" + Text(kvs) + ", Kvs_keyStart, &, &) = OK\nCTkvs_Remove(" + Text(kvs) +
+                  ", [Sd_keySignals, 7], 2, &) = FAIL CTerr_KeyNotFound\n");
+    CTkvs_Destroy(kvs, &error);
+    CTses_Destroy(session, CT_kvsEmpty, &tran, CT_modeSync);
+}
+
+TEST_F(JournalTest, ALineLeftWithoutItsEndIsEndedBeforeTheNextCall) {
+    // A process that ended in a call left its line without a status or line end.
+    TempFolder::Write(kJournalFile, "CT_Initialize(&) = OK\nCTses_WaitEvent(2, 60000, &)");
+    CTerror error = 0;
+    CTkvs_ct kvs = 0;
+    CTkvs_Create(&kvs, &error);
+    CTkvs_Destroy(kvs, &error);
+    EXPECT_EQ(TempFolder::Read(kJournalFile), "CT_Initialize(&) = OK\nCTses_WaitEvent(2, 60000, &)\n"
+                                              "CTkvs_Create(&, &) = OK\nCTkvs_Destroy(" +
+                                                  Text(kvs) + ", &) = OK\n");
 }
 
 }  // namespace

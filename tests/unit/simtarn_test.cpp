@@ -42,6 +42,13 @@
 namespace {
 
 std::string Dec(CTuint32 value) { return std::to_string(value); }
+// A symbol argument as the call journal shows it: by its name where a loaded
+// symbol table knows it, else in decimal.
+std::string Sym(CTuint32 value) {
+    const char* name = nullptr;
+    if (pNXLSSymbolTable != nullptr && pNXLSSymbolTable->SymbolToName(value, &name).status == 1) return name;
+    return Dec(value);
+}
 
 // ---------------------------------------------------------------------------
 // Decoding state replies
@@ -463,6 +470,10 @@ public:
             return "#" + std::to_string(handles.size());
         };
         for (std::string line; std::getline(text, line);) {
+            // The status each call's line ends with is the journal's own
+            // tests' matter: these see what was passed.
+            const std::size_t outcome = line.rfind(") = ");
+            if (outcome != std::string::npos) line.erase(outcome + 1);
             // A set's or session's handle as the first argument.
             const std::size_t open = line.find('(');
             if (open != std::string::npos && TakesHandleFirst(line.substr(0, open))) {
@@ -502,6 +513,12 @@ private:
         while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
         return line.substr(at, end - at);
     }
+    // The letters, digits and underscores that begin at the place.
+    static std::string WordAt(const std::string& line, std::size_t at) {
+        std::size_t end = at;
+        while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) != 0 || line[end] == '_')) ++end;
+        return line.substr(at, end - at);
+    }
     // The functions whose first argument is a set or a session.
     static bool TakesHandleFirst(const std::string& function) {
         if (function == "CTses_Destroy" || function == "VXaia_SendRequest") return true;
@@ -512,7 +529,7 @@ private:
         }
         return true;
     }
-    // Where the number lies that stands as the last of two numbers behind a
+    // Where the number lies that stands as the last of two words behind a
     // quoted text, in a request sent (its set) or a session created (its
     // options); none in any other line.
     static std::size_t LastArgumentAfterText(const std::string& line) {
@@ -528,8 +545,9 @@ private:
         // The text runs to the last closing quote behind which the two numbers follow.
         for (std::size_t close = line.rfind("\", "); close != std::string::npos && close >= text;
              close = close == 0 ? std::string::npos : line.rfind("\", ", close - 1)) {
+            // The first a number, or the request's symbol by its name.
             const std::size_t first = close + 3;
-            const std::size_t firstDigits = DigitsAt(line, first).size();
+            const std::size_t firstDigits = WordAt(line, first).size();
             if (firstDigits == 0 || line.compare(first + firstDigits, 2, ", ") != 0) continue;
             const std::size_t last = first + firstDigits + 2;
             if (!DigitsAt(line, last).empty()) return last;
@@ -539,14 +557,14 @@ private:
 };
 
 std::string Put(const char* kind, CTkey key, const std::string& value) {
-    return std::string("CTkvs_Put") + kind + "(#, " + Dec(key) + ", " + value + ", &)";
+    return std::string("CTkvs_Put") + kind + "(#, " + Sym(key) + ", " + value + ", &)";
 }
 std::string PutArray(const char* kind, CTkey key, const std::string& items, std::size_t count) {
-    return std::string("CTkvs_Put") + kind + "Array(#, " + Dec(key) + ", " + items + ", " + std::to_string(count) +
+    return std::string("CTkvs_Put") + kind + "Array(#, " + Sym(key) + ", " + items + ", " + std::to_string(count) +
            ", &)";
 }
 std::string Send(const char* channel, CTkey request) {
-    return std::string("VXaia_SendRequest(#, \"") + channel + "\", " + Dec(request) + ", #, 0, &, 0, 0)";
+    return std::string("VXaia_SendRequest(#, \"") + channel + "\", " + Sym(request) + ", #, 0, &, 0, 0)";
 }
 
 // A fresh board on the default server, the journal kept in a folder of the
@@ -584,55 +602,55 @@ TEST_F(SimTarnTest, EveryRequestPutsItsEntriesInOrderIntoTheSetItSends) {
     const std::vector<Case> cases = {
         {"GenerateInbound",
          [] { return GenerateInbound("Chan3", "5551234", "5556789"); },
-         {"CTkvs_PutString(#1, " + Dec(Sim_keyCallerID) + ", \"5551234\", &)",
-          "CTkvs_PutString(#1, " + Dec(Sim_keyCalledID) + ", \"5556789\", &)"},
+         {"CTkvs_PutString(#1, " + Sym(Sim_keyCallerID) + ", \"5551234\", &)",
+          "CTkvs_PutString(#1, " + Sym(Sim_keyCalledID) + ", \"5556789\", &)"},
          Sim_msgGenerateInbound},
         {"GenerateDisconnect", [] { return GenerateDisconnect("Chan3"); }, {}, Sim_msgGenerateDisconnect},
         {"FlushBuffer", [] { return FlushBuffer("Chan3"); }, {}, Sim_msgFlushBuffer},
         {"SetOperatingMode automated",
          [] { return SetOperatingMode("Chan3", ModeAutomated); },
-         {"CTkvs_PutSymbol(#1, " + Dec(Sim_keyOperatingMode) + ", " + Dec(Sim_modeAutomated) + ", &)"},
+         {"CTkvs_PutSymbol(#1, " + Sym(Sim_keyOperatingMode) + ", " + Sym(Sim_modeAutomated) + ", &)"},
          Sim_msgSetOperatingMode},
         {"SetOperatingMode interactive",
          [] { return SetOperatingMode("Chan3", ModeInteractive); },
-         {"CTkvs_PutSymbol(#1, " + Dec(Sim_keyOperatingMode) + ", " + Dec(Sim_modeInteractive) + ", &)"},
+         {"CTkvs_PutSymbol(#1, " + Sym(Sim_keyOperatingMode) + ", " + Sym(Sim_modeInteractive) + ", &)"},
          Sim_msgSetOperatingMode},
         {"SucceedCommand without signals",
          [] { return SucceedCommand("Chan3", 5, Sim_symNone, nullptr); },
-         {"CTkvs_PutSymbol(#1, " + Dec(Sim_keyQualifier) + ", 5, &)",
-          "CTkvs_PutSymbol(#1, " + Dec(Sim_keyCondition) + ", " + Dec(Sim_symNone) + ", &)"},
+         {"CTkvs_PutSymbol(#1, " + Sym(Sim_keyQualifier) + ", 5, &)",
+          "CTkvs_PutSymbol(#1, " + Sym(Sim_keyCondition) + ", " + Sym(Sim_symNone) + ", &)"},
          Sim_msgSucceedCommand},
         {"SucceedCommand with signals",
          [] { return SucceedCommand("Chan3", Sim_qualCondition, 12, "7 \"8\""); },
-         {"CTkvs_PutSymbol(#1, " + Dec(Sim_keyQualifier) + ", " + Dec(Sim_qualCondition) + ", &)",
-          "CTkvs_PutSymbol(#1, " + Dec(Sim_keyCondition) + ", 12, &)",
-          "CTkvs_PutStringArray(#1, " + Dec(Sim_keySignals) + ", [\"7\", \"8\"], 2, &)"},
+         {"CTkvs_PutSymbol(#1, " + Sym(Sim_keyQualifier) + ", " + Sym(Sim_qualCondition) + ", &)",
+          "CTkvs_PutSymbol(#1, " + Sym(Sim_keyCondition) + ", 12, &)",
+          "CTkvs_PutStringArray(#1, " + Sym(Sim_keySignals) + ", [\"7\", \"8\"], 2, &)"},
          Sim_msgSucceedCommand},
         {"FailCommand",
          [] { return FailCommand("Chan3", CT_statusFail, CTerr_BadArgument, -3); },
-         {"CTkvs_PutStatus(#1, " + Dec(Sim_keyStatus) + ", 3, &)",
-          "CTkvs_PutSymbol(#1, " + Dec(Sim_keyError) + ", " + Dec(CTerr_BadArgument) + ", &)",
-          "CTkvs_PutInt(#1, " + Dec(Sim_keySubError) + ", -3, &)"},
+         {"CTkvs_PutStatus(#1, " + Sym(Sim_keyStatus) + ", 3, &)",
+          "CTkvs_PutSymbol(#1, " + Sym(Sim_keyError) + ", " + Sym(CTerr_BadArgument) + ", &)",
+          "CTkvs_PutInt(#1, " + Sym(Sim_keySubError) + ", -3, &)"},
          Sim_msgFailCommand},
         {"TriggerRTC",
          [] { return TriggerRTC("Chan3", 0x00700401); },
-         {"CTkvs_PutSymbol(#1, " + Dec(Sim_keyCondition) + ", " + Dec(0x00700401) + ", &)"},
+         {"CTkvs_PutSymbol(#1, " + Sym(Sim_keyCondition) + ", " + Sym(0x00700401) + ", &)"},
          Sim_msgTriggerRTC},
         {"BufferSignals",
          [] { return BufferSignals("Chan3", "\"1 2 3\""); },
-         {"CTkvs_PutStringArray(#1, " + Dec(Sim_keySignals) + ", [\"1\", \"2\", \"3\"], 3, &)"},
+         {"CTkvs_PutStringArray(#1, " + Sym(Sim_keySignals) + ", [\"1\", \"2\", \"3\"], 3, &)"},
          Sim_msgBufferSignals},
         {"BufferSignals of no words",
          [] { return BufferSignals("Chan3", ""); },
-         {"CTkvs_PutStringArray(#1, " + Dec(Sim_keySignals) + ", [], 0, &)"},
+         {"CTkvs_PutStringArray(#1, " + Sym(Sim_keySignals) + ", [], 0, &)"},
          Sim_msgBufferSignals},
         {"SetResourcesAvailable, in the order given",
          [&] { return SetResourcesAvailable("Chan3", codes, 3); },
-         {"CTkvs_PutUIntArray(#1, " + Dec(Sim_keyResourcesAvailable) + ", [18, 10, 18], 3, &)"},
+         {"CTkvs_PutUIntArray(#1, " + Sym(Sim_keyResourcesAvailable) + ", [18, 10, 18], 3, &)"},
          Sim_msgSetResourcesAvailable},
         {"SetResourcesAvailable of none",
          [] { return SetResourcesAvailable("Chan3", nullptr, 0); },
-         {"CTkvs_PutUIntArray(#1, " + Dec(Sim_keyResourcesAvailable) + ", [], 0, &)"},
+         {"CTkvs_PutUIntArray(#1, " + Sym(Sim_keyResourcesAvailable) + ", [], 0, &)"},
          Sim_msgSetResourcesAvailable},
     };
     for (const Case& c : cases) {
@@ -645,7 +663,7 @@ TEST_F(SimTarnTest, EveryRequestPutsItsEntriesInOrderIntoTheSetItSends) {
         const std::string session = c.entries.empty() ? "#1" : "#2";
         const std::string request = c.entries.empty() ? "#2" : "#1";
         const std::string reply = "#3";
-        expected.push_back("VXaia_SendRequest(" + session + ", \"Chan3\", " + Dec(c.request) + ", " + request +
+        expected.push_back("VXaia_SendRequest(" + session + ", \"Chan3\", " + Sym(c.request) + ", " + request +
                            ", 0, &, 0, 0)");
         expected.push_back("CTkvs_Destroy(" + reply + ", &)");
         expected.push_back("CTkvs_Destroy(" + request + ", &)");
@@ -681,19 +699,19 @@ TEST_F(SimTarnTest, GetStateSendsAnEmptySetAndReadsTheReplyInItsOrder) {
     std::vector<std::string> expected = {
         "CTkvs_Create(&, &)",
         "CTkvs_Create(&, &)",
-        "VXaia_SendRequest(#1, \"chan4\", " + Dec(Sim_msgGetState) + ", #2, 0, &, 0, 0)",
+        "VXaia_SendRequest(#1, \"chan4\", " + Sym(Sim_msgGetState) + ", #2, 0, &, 0, 0)",
         // The request set goes at once; the reply set after the decoding.
         "CTkvs_Destroy(#2, &)",
-        "CTkvs_GetSymbol(#3, " + Dec(Sim_keyOperatingMode) + ", &, &)",
-        "CTkvs_GetUIntArray(#3, " + Dec(Sim_keyResourcesInGroup) + ", &, &, &)",
-        "CTkvs_GetUIntArray(#3, " + Dec(Sim_keyResourcesAvailable) + ", &, &, &)",
-        "CTkvs_GetStringArray(#3, " + Dec(Sim_keySignals) + ", &, &, &)",
-        "CTkvs_GetSymbol(#3, " + Dec(Sim_keyPlayerState) + ", &, &)",
-        "CTkvs_GetSymbol(#3, " + Dec(Sim_keyRecorderState) + ", &, &)",
-        "CTkvs_GetSymbol(#3, " + Dec(Sim_keySigGeneratorState) + ", &, &)",
-        "CTkvs_GetSymbol(#3, " + Dec(Sim_keySigDetectorState) + ", &, &)",
-        "CTkvs_GetSymbol(#3, " + Dec(Sim_keyCCRState) + ", &, &)",
-        "CTkvs_GetBool(#3, " + Dec(Sim_keyChannelActive) + ", &, &)",
+        "CTkvs_GetSymbol(#3, " + Sym(Sim_keyOperatingMode) + ", &, &)",
+        "CTkvs_GetUIntArray(#3, " + Sym(Sim_keyResourcesInGroup) + ", &, &, &)",
+        "CTkvs_GetUIntArray(#3, " + Sym(Sim_keyResourcesAvailable) + ", &, &, &)",
+        "CTkvs_GetStringArray(#3, " + Sym(Sim_keySignals) + ", &, &, &)",
+        "CTkvs_GetSymbol(#3, " + Sym(Sim_keyPlayerState) + ", &, &)",
+        "CTkvs_GetSymbol(#3, " + Sym(Sim_keyRecorderState) + ", &, &)",
+        "CTkvs_GetSymbol(#3, " + Sym(Sim_keySigGeneratorState) + ", &, &)",
+        "CTkvs_GetSymbol(#3, " + Sym(Sim_keySigDetectorState) + ", &, &)",
+        "CTkvs_GetSymbol(#3, " + Sym(Sim_keyCCRState) + ", &, &)",
+        "CTkvs_GetBool(#3, " + Sym(Sim_keyChannelActive) + ", &, &)",
         "CTkvs_Destroy(#3, &)",
     };
     EXPECT_EQ(journal.Lines(), expected);
@@ -714,7 +732,7 @@ TEST_F(SimTarnTest, GetStateSendsAnEmptySetAndReadsTheReplyInItsOrder) {
     EXPECT_EQ(GetState("Chan9", &untouched), 0);
     ExpectSameState(untouched, MarkedState(), "Chan9");
     expected = {"CTkvs_Create(&, &)", "CTkvs_Create(&, &)",
-                "VXaia_SendRequest(#1, \"Chan9\", " + Dec(Sim_msgGetState) + ", #2, 0, &, 0, 0)",
+                "VXaia_SendRequest(#1, \"Chan9\", " + Sym(Sim_msgGetState) + ", #2, 0, &, 0, 0)",
                 "CTkvs_Destroy(#2, &)", "CTkvs_Destroy(#3, &)"};
     EXPECT_EQ(journal.Lines(), expected);
 }
@@ -735,7 +753,7 @@ std::vector<std::string> LoginLines(const char* server, int first) {
     const std::string eventData = "#" + std::to_string(first + 1);
     return {"CTkvs_Create(&, &)",
             "CTkvs_Create(&, &)",
-            "CTkvs_PutString(" + options + ", " + Dec(Sim_keyServerName) + ", \"" + server + "\", &)",
+            "CTkvs_PutString(" + options + ", " + Sym(Sim_keyServerName) + ", \"" + server + "\", &)",
             "CTses_Create(&, \"\", 0, " + options + ", &, SYNC)",
             "CTkvs_Destroy(" + eventData + ", &)",
             "CTkvs_Destroy(" + options + ", &)"};
@@ -749,7 +767,7 @@ TEST_F(SimTarnTest, TheFirstRequestLogsInToTheDefaultServer) {
     const std::vector<std::string> login = LoginLines("Default_Server", 1);
     expected.insert(expected.end(), login.begin(), login.end());
     expected.insert(expected.end(),
-                    {"VXaia_SendRequest(#3, \"Chan3\", " + Dec(Sim_msgGenerateDisconnect) + ", #4, 0, &, 0, 0)",
+                    {"VXaia_SendRequest(#3, \"Chan3\", " + Sym(Sim_msgGenerateDisconnect) + ", #4, 0, &, 0, 0)",
                      "CTkvs_Destroy(#5, &)", "CTkvs_Destroy(#4, &)"});
     EXPECT_EQ(journal.Lines(), expected);
 
@@ -773,7 +791,7 @@ TEST_F(SimTarnTest, SetServerClosesTheOpenSessionFirst) {
     EXPECT_EQ(FlushBuffer("Chan1"), 1);
     expected.insert(expected.end(),
                     {"CTkvs_Create(&, &)", "CTkvs_Create(&, &)",
-                     "VXaia_SendRequest(#4, \"Chan1\", " + Dec(Sim_msgFlushBuffer) + ", #5, 0, &, 0, 0)",
+                     "VXaia_SendRequest(#4, \"Chan1\", " + Sym(Sim_msgFlushBuffer) + ", #5, 0, &, 0, 0)",
                      "CTkvs_Destroy(#6, &)", "CTkvs_Destroy(#5, &)"});
     EXPECT_EQ(journal.Lines(), expected);
 }
@@ -785,11 +803,11 @@ TEST_F(SimTarnTest, AServerThatCannotBeReachedLeavesTheModuleLoggedOut) {
     EXPECT_EQ(FlushBuffer("Chan1"), 1);
     const std::vector<std::string> lines = journal.Lines();
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[4], "CTkvs_PutString(#1, " + Dec(Sim_keyServerName) + ", \"Default_Server\", &)");
+    EXPECT_EQ(lines[4], "CTkvs_PutString(#1, " + Sym(Sim_keyServerName) + ", \"Default_Server\", &)");
     // A server name in double quotes is passed with them, and not reached.
     journal.Clear();
     EXPECT_EQ(SetServer("\"Default_Server\""), 0);
-    EXPECT_EQ(journal.Lines()[3], "CTkvs_PutString(#2, " + Dec(Sim_keyServerName) + ", \"\\\"Default_Server\\\"\", &)");
+    EXPECT_EQ(journal.Lines()[3], "CTkvs_PutString(#2, " + Sym(Sim_keyServerName) + ", \"\\\"Default_Server\\\"\", &)");
     // A null name logs in to the default server.
     EXPECT_EQ(SetServer(nullptr), 1);
 }
@@ -866,7 +884,7 @@ protected:
     }
     // The requests sent, but the state requests.
     std::vector<std::string> Sent() const {
-        const std::string stateRequest = ", " + Dec(Sim_msgGetState) + ", #, ";
+        const std::string stateRequest = ", " + Sym(Sim_msgGetState) + ", #, ";
         std::vector<std::string> sent;
         for (const std::string& line : journal.Requests()) {
             if (line.find(stateRequest) == std::string::npos) sent.push_back(line);
@@ -889,7 +907,7 @@ using Lines = std::vector<std::string>;
 
 TEST_F(SimCommandsTest, SucceedAsksForWhatTheChannelsCommandNeeds) {
     W1T_SucceedCmd succeed(shell.get());
-    const std::string none = Dec(Sim_symNone);
+    const std::string none = Sym(Sim_symNone);
     struct Case {
         const char* what;
         CTkey command;
@@ -917,7 +935,7 @@ TEST_F(SimCommandsTest, SucceedAsksForWhatTheChannelsCommandNeeds) {
          {},
          {},
          {},
-         {Put("Symbol", Sim_keyQualifier, Dec(Sim_qualCondition)), Put("Symbol", Sim_keyCondition, "12"),
+         {Put("Symbol", Sim_keyQualifier, Sym(Sim_qualCondition)), Put("Symbol", Sim_keyCondition, "12"),
           Send("Chan1", Sim_msgSucceedCommand)}},
         {"send signals: prompted for",
          Sim_cmdSendSignals,
@@ -926,7 +944,7 @@ TEST_F(SimCommandsTest, SucceedAsksForWhatTheChannelsCommandNeeds) {
          {"Sim_qualCondition", "@12"},
          {"Succeed( Arg2 ) What qualifier to succeed with", "Succeed( Arg3 ) What condition to succeed with"},
          {},
-         {Put("Symbol", Sim_keyQualifier, Dec(Sim_qualCondition)), Put("Symbol", Sim_keyCondition, "12"),
+         {Put("Symbol", Sim_keyQualifier, Sym(Sim_qualCondition)), Put("Symbol", Sim_keyCondition, "12"),
           Send("Chan1", Sim_msgSucceedCommand)}},
         {"retrieve signals: the signal string, its quotes dropped",
          Sim_cmdRetrieveSignals,
@@ -944,7 +962,7 @@ TEST_F(SimCommandsTest, SucceedAsksForWhatTheChannelsCommandNeeds) {
          {},
          {},
          {},
-         {Put("Symbol", Sim_keyQualifier, Dec(Sim_qualCondition)), Put("Symbol", Sim_keyCondition, "9"),
+         {Put("Symbol", Sim_keyQualifier, Sym(Sim_qualCondition)), Put("Symbol", Sim_keyCondition, "9"),
           PutArray("String", Sim_keySignals, "[\"1\", \"2\"]", 2), Send("Chan1", Sim_msgSucceedCommand)}},
         {"a call-control command asks for nothing",
          CCR_cmdMakeCall,
@@ -1023,7 +1041,7 @@ TEST_F(SimCommandsTest, FailAsksAgainForAValueThatDoesNotRead) {
     Start(Sim_cmdRecord, Sim_resRecorder);
     EXPECT_EQ(Run(fail, "Fail Chan1 Fail CTerr_BadArgument -3"), W1T_Continue);
     EXPECT_EQ(output.messages, Lines{});
-    EXPECT_EQ(Sent(), (Lines{Put("Status", Sim_keyStatus, "3"), Put("Symbol", Sim_keyError, Dec(CTerr_BadArgument)),
+    EXPECT_EQ(Sent(), (Lines{Put("Status", Sim_keyStatus, "3"), Put("Symbol", Sim_keyError, Sym(CTerr_BadArgument)),
                              Put("Int", Sim_keySubError, "-3"), Send("Chan1", Sim_msgFailCommand)}));
     EXPECT_FALSE(Active());
 
@@ -1278,11 +1296,11 @@ TEST_F(SimCommandsTest, TheOtherCommandsSendWhatTheyAreGiven) {
         {&setMode,
          "SetOperatingMode Chan2 interactive",
          {},
-         {Put("Symbol", Sim_keyOperatingMode, Dec(Sim_modeInteractive)), Send("Chan2", Sim_msgSetOperatingMode)}},
+         {Put("Symbol", Sim_keyOperatingMode, Sym(Sim_modeInteractive)), Send("Chan2", Sim_msgSetOperatingMode)}},
         {&setMode,
          "SetOperatingMode Chan2 AUTOMATED",
          {},
-         {Put("Symbol", Sim_keyOperatingMode, Dec(Sim_modeAutomated)), Send("Chan2", Sim_msgSetOperatingMode)}},
+         {Put("Symbol", Sim_keyOperatingMode, Sym(Sim_modeAutomated)), Send("Chan2", Sim_msgSetOperatingMode)}},
         {&setMode, "SetOperatingMode Chan2 auto", {"Unrecognised operating mode."}, {}},
         {&buffer,
          "BufferSignals Chan2 \"1 2 3\"",
@@ -1312,7 +1330,7 @@ TEST_F(SimCommandsTest, TheOtherCommandsSendWhatTheyAreGiven) {
         {&setMode,
          "SetOperatingMode Chan9 automated",
          {"Unable to set operating mode on that channel."},
-         {Put("Symbol", Sim_keyOperatingMode, Dec(Sim_modeAutomated)), Send("Chan9", Sim_msgSetOperatingMode)}},
+         {Put("Symbol", Sim_keyOperatingMode, Sym(Sim_modeAutomated)), Send("Chan9", Sim_msgSetOperatingMode)}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(*c.command, c.line), W1T_Continue) << c.line;
@@ -1329,15 +1347,15 @@ TEST_F(SimCommandsTest, SetServerNeverPromptsAndPassesTheNameAsTyped) {
     EXPECT_EQ(input.asked, Lines{});
     EXPECT_EQ(output.messages, Lines{});
     EXPECT_EQ(output.echoes, Lines{"SetServer  "});
-    EXPECT_EQ(journal.Lines()[3], "CTkvs_PutString(#2, " + Dec(Sim_keyServerName) + ", \"Default_Server\", &)");
+    EXPECT_EQ(journal.Lines()[3], "CTkvs_PutString(#2, " + Sym(Sim_keyServerName) + ", \"Default_Server\", &)");
     EXPECT_EQ(Run(setServer, "SetServer \"Default_Server\""), W1T_Continue);
     EXPECT_EQ(output.messages, Lines{"Unable to login to that server."});
-    EXPECT_EQ(journal.Lines()[3], "CTkvs_PutString(#2, " + Dec(Sim_keyServerName) + ", \"\\\"Default_Server\\\"\", &)");
+    EXPECT_EQ(journal.Lines()[3], "CTkvs_PutString(#2, " + Sym(Sim_keyServerName) + ", \"\\\"Default_Server\\\"\", &)");
     // Logged out now: the next request logs in to the default server.
     W1T_FlushBufferCmd flush(shell.get());
     EXPECT_EQ(Run(flush, "FlushBuffer Chan1"), W1T_Continue);
     EXPECT_EQ(output.messages, Lines{});
-    EXPECT_EQ(journal.Lines()[4], "CTkvs_PutString(#1, " + Dec(Sim_keyServerName) + ", \"Default_Server\", &)");
+    EXPECT_EQ(journal.Lines()[4], "CTkvs_PutString(#1, " + Sym(Sim_keyServerName) + ", \"Default_Server\", &)");
 }
 
 // ---------------------------------------------------------------------------
