@@ -1,11 +1,14 @@
 # Quick start: `make run` starts the shell, `make test` builds and runs every test
 # (the normal build, the sanitizer build, the bounds tables fortified, and the
-# Debian package); `make package` builds the package.
+# Debian package); `make package` builds the package. Both first install what
+# the machine lacks (scripts/install-deps.sh: with apt-get, as root or through
+# sudo; else they name the packages and stop).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 RUN_DIR := $(CURDIR)/run
+DEPS := bash scripts/install-deps.sh
 
-.PHONY: all build run test test-default test-asan test-fortify clean
+.PHONY: all build run test test-default test-asan test-fortify clean deps-build deps-test example
 
 all: build
 
@@ -15,6 +18,12 @@ build/build.ninja:
 build: build/build.ninja
 	cmake --build --preset default -j $(JOBS)
 
+deps-build:
+	$(DEPS) build
+
+deps-test:
+	$(DEPS) test
+
 build-asan/build.ninja:
 	cmake --preset asan -DKALDER_WERROR=$(WERROR)
 
@@ -22,13 +31,28 @@ build-fortify/build.ninja:
 	cmake --preset fortify -DKALDER_WERROR=$(WERROR)
 
 # The shell runs in run/, beside a copy of the shipped symbol table, with a
-# registry of its own, so its log files stay out of the source tree.
-run: build
+# registry of its own, so its log files stay out of the source tree. Only the
+# program is built for it.
+run: deps-build
+	@$(MAKE) --no-print-directory build/build.ninja
+	cmake --build --preset default -j $(JOBS) --target kalder
 	mkdir -p $(RUN_DIR)/registry
 	cp data/NXLSsym.tbl $(RUN_DIR)/
 	cd $(RUN_DIR) && KALDER_REGISTRY_ROOT=$(RUN_DIR)/registry $(CURDIR)/build/kalder
 
-test: test-default test-asan test-fortify test-package
+# One of the examples (examples/NAME.sim), run as `kalder NAME quit` in
+# run/examples/ on a copy, beside a copy of the symbol table, so that its logs
+# stay out of the source tree: `make example NAME=inbound_call`.
+NAME ?= inbound_call
+example: deps-build
+	@$(MAKE) --no-print-directory build/build.ninja
+	cmake --build --preset default -j $(JOBS) --target kalder
+	mkdir -p $(RUN_DIR)/examples $(RUN_DIR)/registry
+	cp data/NXLSsym.tbl examples/$(NAME).sim $(RUN_DIR)/examples/
+	cd $(RUN_DIR)/examples && KALDER_REGISTRY_ROOT=$(RUN_DIR)/registry $(CURDIR)/build/kalder $(NAME) quit
+
+test: deps-test
+	@$(MAKE) --no-print-directory test-default test-asan test-fortify test-package
 
 test-default: build
 	ctest --preset default -j $(JOBS)

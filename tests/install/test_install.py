@@ -4,11 +4,12 @@
 usage: test_install.py CMAKE BUILD_DIR SOURCE_DIR
 
 1. `cmake --install BUILD --prefix P`: the installed tree holds exactly the
-   program, the symbol table, the man page (its version filled in), the
-   examples, and the registry value naming the installed table. The installed
-   kalder, started in another folder with no KALDER_REGISTRY_ROOT (and HOME
-   and XDG_STATE_HOME in a folder of the test), finds its table through that
-   value and reaches the prompt.
+   program, the symbol table, the man page (its date and version filled in),
+   the README (the language guide it names), the examples, and the registry
+   value naming the installed table. The installed kalder, started in
+   another folder with no KALDER_REGISTRY_ROOT (and HOME and XDG_STATE_HOME
+   in a folder of the test), finds its table through that value and reaches
+   the prompt.
 2. `DESTDIR=D cmake --install BUILD --prefix /opt/kalder`: the files land under
    D, and the value names the table's final path, without D.
 """
@@ -24,6 +25,7 @@ VALUE_FILE = KEY_FOLDER + "/SymbolTablePath.sz"
 TABLE = "share/kalder/NXLSsym.tbl"
 MAN_PAGE = "share/man/man1/kalder.1"
 EXAMPLES = "share/doc/kalder/examples"
+README = "share/doc/kalder/README.md"
 REGISTRY = "etc/kalder/registry"
 
 # What the installed kalder shows when it found the table: the symbol's name
@@ -67,7 +69,7 @@ def install(cmake, build, prefix, destdir=None):
 def expected_tree(source):
     examples = sorted(n for n in os.listdir(os.path.join(source, "examples")) if n.endswith(".sim"))
     check(len(examples) > 0, "the source tree has examples")
-    return {"bin/kalder", TABLE, MAN_PAGE, REGISTRY + "/" + VALUE_FILE} | {
+    return {"bin/kalder", TABLE, MAN_PAGE, README, REGISTRY + "/" + VALUE_FILE} | {
         EXAMPLES + "/" + name for name in examples}
 
 
@@ -84,9 +86,11 @@ def test_prefix(cmake, build, source, tmp):
     check(read(os.path.join(prefix, EXAMPLES, "inbound_call.sim")) ==
           read(os.path.join(source, "examples", "inbound_call.sim")), "the examples are the shipped ones")
     man = read(os.path.join(prefix, MAN_PAGE))
-    check(re.search(rb'^\.TH KALDER 1 "" "Kalder [0-9]+\.[0-9]+\.[0-9]+" ', man, re.M) is not None,
-          "the man page carries the version")
+    check(re.search(rb'^\.TH KALDER 1 [0-9]{4}-[0-9]{2}-[0-9]{2} "Kalder [0-9]+\.[0-9]+\.[0-9]+" ', man, re.M)
+          is not None, "the man page carries its date and version")
     check(b"@" not in man, "the man page has nothing left unfilled")
+    check(read(os.path.join(prefix, README)) == read(os.path.join(source, "README.md")),
+          "the language guide the man page names is installed")
 
     # Another folder, without a table of its own, and a home of the test's.
     work = os.path.join(tmp, "elsewhere")

@@ -3,8 +3,8 @@
 
 usage: test_package.py BUILD_DIR
 
-`dpkg -c` lists the program, the symbol table, the man page, the examples and
-the registry value under /etc; the value names the table's installed path, and
+`dpkg -c` lists the program, the symbol table, the man page, the README, the
+examples and the registry value under /etc; the value names the table's installed path, and
 is a configuration file; the control fields name the package, its version (the
 packaged program's own, with the features it names), a maintainer, a description
 and the libraries it needs; the packaged program looks for its registry under
@@ -49,7 +49,8 @@ def main():
     # The listing: "./path" is the last field of each line.
     listed = {line.split(" ./", 1)[1].rstrip("/") for line in output("dpkg", "-c", package).decode().splitlines()}
     examples = sorted(n for n in os.listdir(os.path.join(SOURCE_TREE, "examples")) if n.endswith(".sim"))
-    wanted = ["usr/bin/kalder", TABLE[1:], "usr/share/man/man1/kalder.1", VALUE[1:]] + [
+    wanted = ["usr/bin/kalder", TABLE[1:], "usr/share/man/man1/kalder.1", "usr/share/doc/kalder/README.md",
+              VALUE[1:]] + [
         "usr/share/doc/kalder/examples/" + name for name in examples]
     for path in wanted:
         check(path in listed, f"dpkg -c lists {path}")
