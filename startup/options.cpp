@@ -1,6 +1,8 @@
 #include "startup/options.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -48,18 +50,20 @@ KalderOptions ParseOptions(int argc, const char* const* argv) {
         }
         const bool lineOption = Is(argument, "-c");
         if (!lineOption && !Is(argument, "-f")) {
-            return Refused(std::move(options), std::string("unknown option '") + argument + "'");
+            std::string problem = std::string("unknown option '") + argument + "'";
+            return Refused(std::move(options), std::move(problem));
         }
         if (index + 1 >= argc) {
-            return Refused(std::move(options),
-                           std::string("option ") + argument + (lineOption ? " needs a line" : " needs a file name"));
+            std::string problem =
+                std::string("option ") + argument + (lineOption ? " needs a line" : " needs a file name");
+            return Refused(std::move(options), std::move(problem));
         }
         const std::string value = argv[++index];
         if (lineOption) {
             lines += LineCount(value);
             if (lines > KalderOptions::kMaxLines) {
-                return Refused(std::move(options), "more than " + std::to_string(KalderOptions::kMaxLines) +
-                                                       " lines given with -c");
+                std::string problem = "more than " + std::to_string(KalderOptions::kMaxLines) + " lines given with -c";
+                return Refused(std::move(options), std::move(problem));
             }
             // The lines of several -c in a row make one script.
             if (options.sources.empty() || options.sources.back().kind != KalderBatchSource::Lines) {
@@ -74,8 +78,8 @@ KalderOptions ParseOptions(int argc, const char* const* argv) {
     }
     for (; index < argc; ++index) options.arguments.emplace_back(argv[index]);
     if (!options.sources.empty() && !options.arguments.empty()) {
-        return Refused(std::move(options), "-c and -f take no script name beside them: '" +
-                                               options.arguments.front() + "'");
+        std::string problem = "-c and -f take no script name beside them: '" + options.arguments.front() + "'";
+        return Refused(std::move(options), std::move(problem));
     }
     return options;
 }
