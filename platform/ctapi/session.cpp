@@ -84,6 +84,7 @@
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "admission.h"
 #include "session_model.h"
 
 #include <algorithm>
@@ -307,14 +308,12 @@ CTstatus FinishCall(SimSession& session, CTmode mode, CTtranInfo& tran, SimEvent
 CTstatus CTses_Create(CTses_ct* session, const char* profile, CTuint32 act, CTkvs_ct options, CTtranInfo* tran,
                       CTmode mode) {
     const ClientCallGuard call("CTses_Create", Out(session), profile, act, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (session == nullptr || !IsValidText(profile, kMaxProfileLength)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran);
     SimServer* server = nullptr;
-    const CTerror named = NamedServer(world, options, server);
-    if (named != 0) return RefuseCall(tran, named);
+    admit.Argument(session != nullptr).Text(profile, kMaxProfileLength).Set(options).Mode(mode).Then([&] {
+        return NamedServer(admit.World(), options, server);
+    });
+    if (!admit.Admitted()) return admit.Refusal();
 
     const CTses_ct handle = IssueHandle(kSessionClass);
     if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
@@ -330,11 +329,10 @@ CTstatus CTses_Create(CTses_ct* session, const char* profile, CTuint32 act, CTkv
 
 CTstatus CTses_Destroy(CTses_ct session, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_Destroy", session, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran);
+    admit.Session(session).Set(options).Mode(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
 
     SimEvent done = CompletionOf(CTses_evtDestroyDone, session, kSessionClass);
     done.tranID = SimNextTranID();
@@ -347,48 +345,40 @@ CTstatus CTses_Destroy(CTses_ct session, CTkvs_ct options, CTtranInfo* tran, CTm
 
 CTstatus CTses_SetParameters(CTses_ct session, CTkvs_ct parameters, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_SetParameters", session, parameters, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr || !IsLiveSet(parameters)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Session(session).Set(parameters).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
     CTerror error = 0;
-    if (CTkvs_Copy(found.session->Parameters(), parameters, &error) == CT_statusOK) error = 0;
-    return FinishCall(*found.session, mode, *tran,
+    if (CTkvs_Copy(admit.Completing().Parameters(), parameters, &error) == CT_statusOK) error = 0;
+    return FinishCall(admit.Completing(), mode, *tran,
                       CompletionOf(CTses_evtSetParametersDone, session, kSessionClass, error));
 }
 
 CTstatus CTses_GetParameters(CTses_ct session, const CTkey* keys, CTuint32 count, CTkvs_ct options, CTtranInfo* tran,
                              CTmode mode) {
     const ClientCallGuard call("CTses_GetParameters", session, List(keys, count), count, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (count > kMaxParameterKeys || (count != 0 && keys == nullptr)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (mode == CT_modeSync && !IsLiveSet(tran->eventData)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Session(session).Argument(count <= kMaxParameterKeys && (count == 0 || keys != nullptr)).Set(options);
+    admit.Mode(mode);
+    if (mode == CT_modeSync) admit.RecordSet();
+    admit.Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
     SimSet values;
-    const CTerror error = ListedParameters(*found.session, keys, count, values);
+    const CTerror error = ListedParameters(admit.Completing(), keys, count, values);
     SimEvent done = CompletionOf(CTses_evtGetParametersDone, session, kSessionClass, error);
     if (error == 0) done.data = std::move(values);
-    return FinishCall(*found.session, mode, *tran, std::move(done));
+    return FinishCall(admit.Completing(), mode, *tran, std::move(done));
 }
 
 CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) {
     const ClientCallGuard call("CTses_WaitEvent", session, timeoutMs, Out(tran));
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (LocateSession(world, session).session == nullptr || !IsLiveSet(tran->eventData)) {
-        return RefuseCall(tran, CTerr_BadHandle);
-    }
+    CallAdmission admit(tran);
+    admit.Session(session).RecordSet();
+    if (!admit.Admitted()) return admit.Refusal();
 
-    return WaitForSession(world, session, timeoutMs, *tran, [tran, session](const LocatedSession& found) {
+    return WaitForSession(admit.World(), session, timeoutMs, *tran, [tran, session](const LocatedSession& found) {
         std::optional<CTstatus> answer;
         if (const SimEvent* next = found.session->Front()) {
             const CTerror error = PutEventData(tran->eventData, next->data);
@@ -434,11 +424,10 @@ CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CT
 
 CTstatus CTses_PutEvent(CTses_ct target, CTkvs_ct event, CTtranInfo* tran) {
     const ClientCallGuard call("CTses_PutEvent", target, event, Out(tran));
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, target);
-    if (found.session == nullptr || !IsLiveSet(event)) return RefuseCall(tran, CTerr_BadHandle);
-    if (found.session->QueueFull()) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Session(target).Set(event).When([&] { return !admit.Completing().QueueFull(); }, CTerr_LimitReached);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
 
     SimEvent delivered;
     const CTerror copied = CopyEventData(event, delivered.data);
@@ -456,15 +445,12 @@ CTstatus CTses_PutEvent(CTses_ct target, CTkvs_ct event, CTtranInfo* tran) {
 
 CTstatus CTses_Stop(CTses_ct session, CTuint32 tranID, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_Stop", session, tranID, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Session(session).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    const CTerror error = found.session->Stop(tranID) ? 0 : CTerr_UnknownTransaction;
-    return FinishCall(*found.session, mode, *tran, CompletionOf(CTses_evtStopDone, session, kSessionClass, error));
+    const CTerror error = admit.Completing().Stop(tranID) ? 0 : CTerr_UnknownTransaction;
+    return FinishCall(admit.Completing(), mode, *tran, CompletionOf(CTses_evtStopDone, session, kSessionClass, error));
 }
 
 namespace {
@@ -473,17 +459,12 @@ namespace {
 // only in what the server is asked to do.
 CTstatus ServiceCall(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode,
                      CTerror (SimServer::*change)(CTses_ct, const std::string&), CTkey doneEvent) {
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!ValidServiceName(asi)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Session(session).Argument(ValidServiceName(asi)).Set(options).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    const CTerror error = (found.server->*change)(session, asi);
-    return FinishCall(*found.session, mode, *tran, CompletionOf(doneEvent, session, kSessionClass, error));
+    const CTerror error = (admit.Server().*change)(session, asi);
+    return FinishCall(admit.Completing(), mode, *tran, CompletionOf(doneEvent, session, kSessionClass, error));
 }
 
 }  // namespace
@@ -502,15 +483,11 @@ CTstatus CTses_UnregisterService(CTses_ct session, const char* asi, CTkvs_ct opt
 CTstatus CTses_FindService(CTsrv_ct* service, CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran,
                            CTmode mode) {
     const ClientCallGuard call("CTses_FindService", Out(service), session, asi, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (service == nullptr) return RefuseCall(tran, CTerr_BadArgument);
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!ValidServiceName(asi)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Argument(service != nullptr).Session(session).Argument(ValidServiceName(asi)).Set(options).Mode(mode);
+    admit.Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
 
     if (found.server->ServiceOwner(asi) == 0) {
         return FinishCall(*found.session, mode, *tran,
@@ -529,30 +506,25 @@ CTstatus CTses_FindService(CTsrv_ct* service, CTses_ct session, const char* asi,
 
 CTstatus CTses_ReleaseService(CTsrv_ct service, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_ReleaseService", service, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    SimServer* server = IsLiveHandle(service, kServiceClass) ? world.ServerOfServiceHandle(service) : nullptr;
-    const SimServiceHandle* held = server != nullptr ? server->FindServiceHandle(service) : nullptr;
-    SimSession* holder = held != nullptr ? server->FindSession(held->session) : nullptr;
-    if (holder == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*holder, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Service(service).Set(options).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    server->DropServiceHandle(service);
+    admit.Server().DropServiceHandle(service);
     ReleaseHandle(service);
-    return FinishCall(*holder, mode, *tran, CompletionOf(CTses_evtReleaseServiceDone, service, kServiceClass));
+    return FinishCall(admit.Completing(), mode, *tran, CompletionOf(CTses_evtReleaseServiceDone, service, kServiceClass));
 }
 
 CTstatus CTses_SendMessage(CTtranInfo* message, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_SendMessage", Record(message), Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (message == nullptr) return RefuseCall(tran, CTerr_BadArgument);
-    const CTtranInfo sent = *message;  // the record may be the message itself
-    const LocatedSession found = LocateSession(world, sent.sessionID);
-    if (found.session == nullptr || !IsLiveSet(sent.eventData)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (found.session->QueueFull()) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Argument(message != nullptr);
+    // The record may be the message itself.
+    const CTtranInfo sent = admit.Admitted() ? *message : CTtranInfo{};
+    admit.Session(sent.sessionID).Set(sent.eventData).Mode(mode);
+    admit.When([&] { return !admit.Completing().QueueFull(); }, CTerr_LimitReached);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
 
     SimEvent delivered;
     const CTerror copied = CopyEventData(sent.eventData, delivered.data);
@@ -574,13 +546,11 @@ CTstatus VXaia_SendRequest(CTses_ct session, const char* target, CTkey request, 
                            CTtranInfo* tran, CTuint32 reserved2, CTuint32 reserved3) {
     const ClientCallGuard call("VXaia_SendRequest", session, target, request, requestSet, reserved1, Out(tran),
                                reserved2, reserved3);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidText(target, kMaxTargetLength)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(requestSet) || !IsLiveSet(tran->eventData)) return RefuseCall(tran, CTerr_BadHandle);
-    if (reserved1 != 0 || reserved2 != 0 || reserved3 != 0) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran);
+    admit.Session(session).Text(target, kMaxTargetLength).Set(requestSet).RecordSet();
+    admit.Argument(reserved1 == 0 && reserved2 == 0 && reserved3 == 0);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
 
     SimRequestHandler* handler = found.server->RequestHandler();
     if (handler == nullptr) {

@@ -1,0 +1,135 @@
+// The admission of a client call that reaches the server model: the one path
+// every such call takes before its operation. Entering the model settles due
+// work; a null record then fails the call with CT_statusFail and nothing
+// else; after that each check runs in the order the call lists them, and the
+// first that fails decides the refusal (CT_statusFail, its error and
+// sub-error 0 in the record, nothing changed). A check after a refusal is not
+// made, so a check may rely on what the checks before it located.
+//
+// Handles are located here, once, with one rule for a stale handle: a live
+// handle whose object the model no longer holds (its session closed, its
+// board replaced), or whose owning session has closed, is ended and refused
+// as CTerr_BadHandle, like a handle never issued.
+#pragma once
+
+#include "ct_types.h"
+#include "session_model.h"
+
+#include <cstddef>
+
+class SimBoard;
+class SimContainerStore;
+struct SimConference;
+struct SimGroup;
+struct SimOpenObject;
+
+// A live group, its board and its owner; all null when the handle names none.
+struct LocatedGroup {
+    SimServer* server = nullptr;
+    SimBoard* board = nullptr;
+    SimGroup* group = nullptr;
+    SimSession* owner = nullptr;
+};
+LocatedGroup LocateGroup(SimWorld& world, CTgrp_ct handle);
+
+// A live conference and its owner.
+struct LocatedConference {
+    SimServer* server = nullptr;
+    SimConference* conference = nullptr;
+    SimSession* owner = nullptr;
+};
+LocatedConference LocateConference(SimWorld& world, CTconf_ct handle);
+
+// An open data object, its store and the session that opened it.
+struct LocatedObject {
+    SimServer* server = nullptr;
+    SimContainerStore* store = nullptr;
+    SimOpenObject* object = nullptr;
+    SimSession* session = nullptr;
+};
+LocatedObject LocateObject(SimWorld& world, CTuint32 handle);
+
+class CallAdmission {
+public:
+    // Enters the model and checks the record.
+    explicit CallAdmission(CTtranInfo* tran);
+
+    SimWorld& World() const { return world; }
+    // The call's record; only while no refusal has been decided by the
+    // record check (the record is not null then).
+    CTtranInfo& Record() const { return *tran; }
+
+    // The objects named: CTerr_BadHandle when not live. The session that the
+    // call completes to becomes the session named, or the owner of the
+    // group, conference or data object.
+    CallAdmission& Session(CTses_ct handle);
+    CallAdmission& Group(CTgrp_ct handle);
+    CallAdmission& Conference(CTconf_ct handle);
+    CallAdmission& Object(CTuint32 handle);
+    // A service handle: the session that found it completes the call.
+    CallAdmission& Service(CTsrv_ct handle);
+
+    // A live set (CTerr_BadHandle); a set the call writes into, which must
+    // also not be the read-only CT_kvsEmpty (CTerr_WrongState).
+    CallAdmission& Set(CTkvs_ct kvs);
+    CallAdmission& ResultSet(CTkvs_ct kvs);
+    // The record's eventData as a set, and as a set the call writes into.
+    CallAdmission& RecordSet();
+    CallAdmission& RecordResultSet();
+
+    // A text of at most max characters, not null (CTerr_BadArgument).
+    CallAdmission& Text(const char* text, std::size_t max);
+    // An argument the call checked itself (CTerr_BadArgument when false).
+    CallAdmission& Argument(bool valid);
+    CallAdmission& Mode(CTmode mode);
+    // Room for the transaction and its completion on the completing
+    // session's queue in CT_modeAsync (CTerr_LimitReached); with a stop
+    // first, room for one more event.
+    CallAdmission& Room(CTmode mode);
+    CallAdmission& RoomAfterStop(CTmode mode, bool stopping);
+    // A check of the call's own: the error it answers (0 passes).
+    CallAdmission& Check(CTerror error);
+    // A check made only when the ones before passed (it may use what they
+    // located): refused with the error when it answers false.
+    template <typename Passes>
+    CallAdmission& When(Passes passes, CTerror error) {
+        if (error_ == 0 && !passes()) error_ = error;
+        return *this;
+    }
+    // Likewise, a check that answers its own error (0 passes).
+    template <typename Checked>
+    CallAdmission& Then(Checked checked) {
+        if (error_ == 0) error_ = checked();
+        return *this;
+    }
+
+    // The group's own checks: not handed off (CTgrp_errHandedOff), holding
+    // the resource (CTgrp_errNotInGroup).
+    CallAdmission& NotHandedOff();
+    CallAdmission& Holds(CTuint32 resource);
+
+    bool Admitted() const { return error_ == 0; }
+    // The refused call's status, its error in the record.
+    CTstatus Refusal() const;
+
+    // What the checks located.
+    const LocatedSession& SessionFound() const { return session; }
+    const LocatedGroup& GroupFound() const { return group; }
+    const LocatedConference& ConferenceFound() const { return conference; }
+    const LocatedObject& ObjectFound() const { return object; }
+    // The session the call completes to.
+    SimSession& Completing() const { return *completing; }
+    SimServer& Server() const { return *server; }
+
+private:
+    SimWorld& world;
+    CTtranInfo* tran;
+    CTerror error_ = 0;
+    bool noRecord = false;
+    LocatedSession session;
+    LocatedGroup group;
+    LocatedConference conference;
+    LocatedObject object;
+    SimSession* completing = nullptr;
+    SimServer* server = nullptr;
+};
