@@ -38,6 +38,7 @@
 #include "platform/mediasim/containers.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "admission.h"
 #include "session_model.h"
 
 #include <algorithm>
@@ -89,46 +90,6 @@ CTerror ParseContainerName(const char* text, std::string& container) {
     return 0;
 }
 
-// The session's server and its store; null when the session is not live.
-struct LocatedStore {
-    SimSession* session = nullptr;
-    SimContainerStore* store = nullptr;
-};
-
-LocatedStore LocateStore(SimWorld& world, CTses_ct handle) {
-    LocatedStore found;
-    const LocatedSession located = LocateSession(world, handle);
-    if (located.session == nullptr) return found;
-    found.session = located.session;
-    found.store = &SimContainersOf(*located.server);
-    return found;
-}
-
-// An open data object and the session that opened it; all null when the
-// handle names none. An object whose session has closed is ended here.
-struct LocatedObject {
-    SimSession* session = nullptr;
-    SimContainerStore* store = nullptr;
-    SimOpenObject* object = nullptr;
-};
-
-LocatedObject LocateObject(SimWorld& world, CTuint32 handle) {
-    LocatedObject found;
-    if (!IsLiveHandle(handle, kObjectClass)) return found;
-    const SimOpenObjectAt at = SimFindOpenObject(world, handle);
-    if (at.object == nullptr) return found;
-    SimSession* session = at.server->FindSession(at.object->session);
-    if (session == nullptr) {
-        at.store->Close(handle);
-        ReleaseHandle(handle);
-        return found;
-    }
-    found.session = session;
-    found.store = at.store;
-    found.object = at.object;
-    return found;
-}
-
 // The parameter set of a container or an object; null when it is missing.
 SimSet* ParametersOf(SimContainerStore& store, const ParsedName& name) {
     SimContainer* container = store.Find(name.container);
@@ -160,71 +121,46 @@ std::size_t WrittenLength(const char* buffer, CTuint32 amount) {
 // A container call's completion.
 SimEvent ContainerDone(CTkey eventID) { return CompletionOf(eventID, 0, kContainerClass); }
 
-// Checks shared by the calls naming a session: the record first (null: a
-// plain fail), then the session, then the mode. Answers 0 or the error.
-CTerror CheckSessionCall(SimWorld& world, CTses_ct session, CTmode mode, LocatedStore& found) {
-    found = LocateStore(world, session);
-    if (found.session == nullptr) return CTerr_BadHandle;
-    if (!IsValidMode(mode)) return CTerr_BadArgument;
-    if (!HasRoomFor(*found.session, mode)) return CTerr_LimitReached;
-    return 0;
-}
-
-// Likewise for the calls naming an open data object.
-CTerror CheckObjectCall(SimWorld& world, CTuint32 object, CTmode mode, LocatedObject& found) {
-    found = LocateObject(world, object);
-    if (found.object == nullptr) return CTerr_BadHandle;
-    if (!IsValidMode(mode)) return CTerr_BadArgument;
-    if (!HasRoomFor(*found.session, mode)) return CTerr_LimitReached;
-    return 0;
-}
+// The store of the server the call reaches.
+SimContainerStore& StoreOf(const CallAdmission& admit) { return SimContainersOf(admit.Server()); }
 
 }  // namespace
 
 CTstatus CTcont_Create(const char* name, CTses_ct session, CTuint32 flags, CTkvs_ct options, CTtranInfo* tran,
                        CTmode mode) {
     const ClientCallGuard call("CTcont_Create", name, session, flags, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(options)) error = CTerr_BadHandle;
+    CallAdmission admit(tran);
     std::string container;
-    if (error == 0) error = ParseContainerName(name, container);
-    if (error == 0 && (flags & CTcont_flagFailIfExists) != 0 && found.store->Has(container)) error = CTcont_errExists;
-    if (error != 0) return RefuseCall(tran, error);
-    found.store->Create(container);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtCreateDone));
+    admit.Session(session).Mode(mode).Room(mode).Set(options).Then([&] { return ParseContainerName(name, container); });
+    admit.When([&] { return (flags & CTcont_flagFailIfExists) == 0 || !StoreOf(admit).Has(container); },
+               CTcont_errExists);
+    if (!admit.Admitted()) return admit.Refusal();
+    StoreOf(admit).Create(container);
+    return FinishCall(admit.Completing(), mode, *tran, ContainerDone(CTcont_evtCreateDone));
 }
 
 CTstatus CTcont_Destroy(const char* name, CTses_ct session, CTuint32 flags, CTkvs_ct options, CTtranInfo* tran,
                         CTmode mode) {
     const ClientCallGuard call("CTcont_Destroy", name, session, flags, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(options)) error = CTerr_BadHandle;
+    CallAdmission admit(tran);
     std::string container;
-    if (error == 0) error = ParseContainerName(name, container);
-    if (error == 0 && !found.store->Has(container)) error = CTcont_errNotFound;
-    if (error == 0 && found.store->InUse(container)) error = CTcont_errInUse;
-    if (error != 0) return RefuseCall(tran, error);
-    found.store->Destroy(container);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtDestroyDone));
+    admit.Session(session).Mode(mode).Room(mode).Set(options).Then([&] { return ParseContainerName(name, container); });
+    admit.When([&] { return StoreOf(admit).Has(container); }, CTcont_errNotFound);
+    admit.When([&] { return !StoreOf(admit).InUse(container); }, CTcont_errInUse);
+    if (!admit.Admitted()) return admit.Refusal();
+    StoreOf(admit).Destroy(container);
+    return FinishCall(admit.Completing(), mode, *tran, ContainerDone(CTcont_evtDestroyDone));
 }
 
 CTstatus CTcont_GetObjectList(const char* container, CTses_ct session, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_GetObjectList", container, session, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
+    CallAdmission admit(tran);
     std::string name;
-    if (error == 0) error = ParseContainerName(container, name);
-    const SimContainer* listed = error == 0 ? found.store->Find(name) : nullptr;
-    if (error == 0 && listed == nullptr) error = CTcont_errNotFound;
-    if (error != 0) return RefuseCall(tran, error);
+    const SimContainer* listed = nullptr;
+    admit.Session(session).Mode(mode).Room(mode).Then([&] { return ParseContainerName(container, name); });
+    admit.When([&] { return (listed = StoreOf(admit).Find(name)) != nullptr; }, CTcont_errNotFound);
+    if (!admit.Admitted()) return admit.Refusal();
+    CTerror error = 0;
     std::vector<const char*> names;
     for (const auto& entry : listed->objects) names.push_back(entry.first.c_str());
     SimEvent done = ContainerDone(CTcont_evtGetObjectListDone);
@@ -234,18 +170,17 @@ CTstatus CTcont_GetObjectList(const char* container, CTses_ct session, CTtranInf
                              static_cast<CTuint32>(names.size()), &error) != CT_statusOK) {
         return RefuseCall(tran, error != 0 ? error : CTerr_LimitReached);
     }
-    return FinishCall(*found.session, mode, *tran, std::move(done));
+    return FinishCall(admit.Completing(), mode, *tran, std::move(done));
 }
 
 CTstatus CTcont_Seek(CTuint32 object, CTint32 offset, CTuint32 origin, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_Seek", object, offset, origin, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedObject found;
-    CTerror error = CheckObjectCall(world, object, mode, found);
-    if (error != 0) return RefuseCall(tran, error);
-    const SimDataObject* data = found.store->ObjectOf(*found.object);
-    if (data == nullptr) return RefuseCall(tran, CTcont_errNotFound);
+    CallAdmission admit(tran);
+    admit.Object(object).Mode(mode).Room(mode);
+    const LocatedObject& found = admit.ObjectFound();
+    const SimDataObject* data = nullptr;
+    admit.When([&] { return (data = found.store->ObjectOf(*found.object)) != nullptr; }, CTcont_errNotFound);
+    if (!admit.Admitted()) return admit.Refusal();
     long long base = 0;
     switch (origin) {
         case CTcont_seekStart: base = 0; break;
@@ -266,25 +201,22 @@ CTstatus CTcont_Seek(CTuint32 object, CTint32 offset, CTuint32 origin, CTtranInf
 CTstatus CTcont_SetParameters(const char* name, CTkvs_ct parameters, CTses_ct session, CTtranInfo* tran,
                               CTmode mode) {
     const ClientCallGuard call("CTcont_SetParameters", name, parameters, session, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(parameters)) error = CTerr_BadHandle;
+    CallAdmission admit(tran);
     ParsedName parsed;
-    if (error == 0) error = ParseName(name, parsed);
-    SimSet* stored = error == 0 ? ParametersOf(*found.store, parsed) : nullptr;
-    if (error == 0 && stored == nullptr) error = CTcont_errNotFound;
+    SimSet* stored = nullptr;
+    admit.Session(session).Mode(mode).Room(mode).Set(parameters).Then([&] { return ParseName(name, parsed); });
+    admit.When([&] { return (stored = ParametersOf(StoreOf(admit), parsed)) != nullptr; }, CTcont_errNotFound);
+    if (!admit.Admitted()) return admit.Refusal();
     // A copy of the present parameters with the new entries merged in, put
     // in place only when the whole merge succeeded.
     SimSet merged;
-    if (error == 0) error = CopyEventData(stored->Empty() ? CT_kvsEmpty : stored->Handle(), merged);
+    CTerror error = CopyEventData(stored->Empty() ? CT_kvsEmpty : stored->Handle(), merged);
     SimSet given;
     if (error == 0) error = CopyEventData(parameters, given);
     if (error == 0) error = PutEventData(merged.Handle(), given);
     if (error != 0) return RefuseCall(tran, error);
     *stored = std::move(merged);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtSetParametersDone));
+    return FinishCall(admit.Completing(), mode, *tran, ContainerDone(CTcont_evtSetParametersDone));
 }
 
 CTstatus CTcont_GetParameters(const char* name, CTses_ct session, const CTkey* keys, CTuint32 count,
@@ -292,19 +224,15 @@ CTstatus CTcont_GetParameters(const char* name, CTses_ct session, const CTkey* k
     const ClientCallGuard call("CTcont_GetParameters", name, session,
                                List(keys, keys == nullptr || count > kMaxQueryKeys ? 0 : count), count, parameters,
                                Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(parameters)) error = CTerr_BadHandle;
-    if (error == 0 && parameters == CT_kvsEmpty) error = CTerr_WrongState;
-    if (error == 0 && (count > kMaxQueryKeys || (count != 0 && keys == nullptr))) error = CTerr_BadArgument;
+    CallAdmission admit(tran);
     ParsedName parsed;
-    if (error == 0) error = ParseName(name, parsed);
-    const SimSet* stored = error == 0 ? ParametersOf(*found.store, parsed) : nullptr;
-    if (error == 0 && stored == nullptr) error = CTcont_errNotFound;
+    const SimSet* stored = nullptr;
+    admit.Session(session).Mode(mode).Room(mode).ResultSet(parameters);
+    admit.Argument(count <= kMaxQueryKeys && (count == 0 || keys != nullptr)).Then([&] { return ParseName(name, parsed); });
+    admit.When([&] { return (stored = ParametersOf(StoreOf(admit), parsed)) != nullptr; }, CTcont_errNotFound);
+    if (!admit.Admitted()) return admit.Refusal();
     SimSet answer;
-    if (error == 0) error = CopyEventData(stored->Empty() ? CT_kvsEmpty : stored->Handle(), answer);
+    CTerror error = CopyEventData(stored->Empty() ? CT_kvsEmpty : stored->Handle(), answer);
     if (error == 0 && count != 0) {
         // Only the keys listed: each must be there.
         SimSet chosen = SimSet::Create();
@@ -336,34 +264,28 @@ CTstatus CTcont_GetParameters(const char* name, CTses_ct session, const CTkey* k
     if (error == 0 && CTkvs_Clear(parameters, &error) != CT_statusOK && error == 0) error = CTerr_WrongState;
     if (error == 0) error = PutEventData(parameters, answer);
     if (error != 0) return RefuseCall(tran, error);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtGetParametersDone));
+    return FinishCall(admit.Completing(), mode, *tran, ContainerDone(CTcont_evtGetParametersDone));
 }
 
 CTstatus CTcont_OpenObject(const char* name, CTses_ct session, CTkey access, CTuint32 flags, CTkvs_ct options,
                            CTuint32* object, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_OpenObject", name, session, access, flags, options, Out(object), Out(tran),
                                mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(options)) error = CTerr_BadHandle;
-    if (error == 0 && object == nullptr) error = CTerr_BadArgument;
-    if (error == 0 && access != CTcont_accessRead && access != CTcont_accessWrite && access != CTcont_accessAppend) {
-        error = CTerr_BadArgument;
-    }
+    CallAdmission admit(tran);
     ParsedName parsed;
-    if (error == 0) error = ParseName(name, parsed);
-    if (error == 0 && parsed.object.empty()) error = CTcont_errBadName;
-    SimContainer* container = error == 0 ? found.store->Find(parsed.container) : nullptr;
-    if (error == 0 && container == nullptr) error = CTcont_errNotFound;
-    if (error == 0 && access == CTcont_accessRead && container->objects.count(parsed.object) == 0) {
-        error = CTcont_errNotFound;
-    }
-    if (error == 0 && found.store->OpenFull()) error = CTerr_LimitReached;
-    const CTuint32 handle = error == 0 ? IssueHandle(kObjectClass) : 0;
-    if (error == 0 && handle == 0) error = CTerr_LimitReached;
-    if (error != 0) return RefuseCall(tran, error);
+    SimContainer* container = nullptr;
+    CTuint32 handle = 0;
+    admit.Session(session).Mode(mode).Room(mode).Set(options).Argument(object != nullptr);
+    admit.Argument(access == CTcont_accessRead || access == CTcont_accessWrite || access == CTcont_accessAppend);
+    admit.Then([&] { return ParseName(name, parsed); }).When([&] { return !parsed.object.empty(); }, CTcont_errBadName);
+    admit.When([&] { return (container = StoreOf(admit).Find(parsed.container)) != nullptr; }, CTcont_errNotFound);
+    admit.When([&] { return access != CTcont_accessRead || container->objects.count(parsed.object) != 0; },
+               CTcont_errNotFound);
+    admit.When([&] { return !StoreOf(admit).OpenFull(); }, CTerr_LimitReached);
+    admit.When([&] { return (handle = IssueHandle(kObjectClass)) != 0; }, CTerr_LimitReached);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
+    SimContainerStore& store = StoreOf(admit);
 
     SimDataObject& data = container->objects[parsed.object];
     if (access == CTcont_accessWrite) data.data.clear();
@@ -373,18 +295,17 @@ CTstatus CTcont_OpenObject(const char* name, CTses_ct session, CTkey access, CTu
     opened.object = parsed.object;
     opened.access = access;
     opened.position = access == CTcont_accessAppend ? data.data.size() : 0;
-    found.store->Open(handle, std::move(opened));
+    store.Open(handle, std::move(opened));
     *object = handle;
     return FinishCall(*found.session, mode, *tran, CompletionOf(CTcont_evtOpenObjectDone, handle, kObjectClass));
 }
 
 CTstatus CTcont_CloseObject(CTuint32 object, CTuint32 flags, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_CloseObject", object, flags, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedObject found;
-    const CTerror error = CheckObjectCall(world, object, mode, found);
-    if (error != 0) return RefuseCall(tran, error);
+    CallAdmission admit(tran);
+    admit.Object(object).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedObject& found = admit.ObjectFound();
     found.store->Close(object);
     ReleaseHandle(object);
     return FinishCall(*found.session, mode, *tran, CompletionOf(CTcont_evtCloseObjectDone, object, kObjectClass));
@@ -392,51 +313,51 @@ CTstatus CTcont_CloseObject(CTuint32 object, CTuint32 flags, CTtranInfo* tran, C
 
 CTstatus CTcont_Rename(const char* from, const char* to, CTses_ct session, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_Rename", from, to, session, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
+    CallAdmission admit(tran);
     ParsedName source;
     ParsedName target;
-    if (error == 0) error = ParseName(from, source);
-    if (error == 0) error = ParseName(to, target);
+    SimContainer* container = nullptr;
+    admit.Session(session).Mode(mode).Room(mode).Then([&] { return ParseName(from, source); });
+    admit.Then([&] { return ParseName(to, target); });
     // A container becomes another container; an object stays in its own.
-    if (error == 0 && (source.object.empty() != target.object.empty() ||
-                       (!source.object.empty() && source.container != target.container))) {
-        error = CTcont_errBadName;
+    admit.When(
+        [&] {
+            return source.object.empty() == target.object.empty() &&
+                   (source.object.empty() || source.container == target.container);
+        },
+        CTcont_errBadName);
+    admit.When([&] { return (container = StoreOf(admit).Find(source.container)) != nullptr; }, CTcont_errNotFound);
+    const bool whole = source.object.empty();
+    if (whole) {
+        admit.When([&] { return !StoreOf(admit).InUse(source.container); }, CTcont_errInUse);
+        admit.When([&] { return source.container == target.container || !StoreOf(admit).Has(target.container); },
+                   CTcont_errExists);
+    } else {
+        admit.When([&] { return container->objects.count(source.object) != 0; }, CTcont_errNotFound);
+        admit.When([&] { return !StoreOf(admit).InUse(source.container, source.object); }, CTcont_errInUse);
+        admit.When([&] { return source.object == target.object || container->objects.count(target.object) == 0; },
+                   CTcont_errExists);
     }
-    SimContainer* container = error == 0 ? found.store->Find(source.container) : nullptr;
-    if (error == 0 && container == nullptr) error = CTcont_errNotFound;
-    if (error == 0 && source.object.empty()) {
-        if (found.store->InUse(source.container)) error = CTcont_errInUse;
-        else if (source.container != target.container && found.store->Has(target.container)) error = CTcont_errExists;
-    } else if (error == 0) {
-        if (container->objects.count(source.object) == 0) error = CTcont_errNotFound;
-        else if (found.store->InUse(source.container, source.object)) error = CTcont_errInUse;
-        else if (source.object != target.object && container->objects.count(target.object) != 0) error = CTcont_errExists;
-    }
-    if (error != 0) return RefuseCall(tran, error);
-    if (source.object.empty()) {
-        found.store->Rename(source.container, target.container);
+    if (!admit.Admitted()) return admit.Refusal();
+    if (whole) {
+        StoreOf(admit).Rename(source.container, target.container);
     } else if (source.object != target.object) {
         auto node = container->objects.extract(source.object);
         node.key() = target.object;
         container->objects.insert(std::move(node));
     }
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtRenameDone));
+    return FinishCall(admit.Completing(), mode, *tran, ContainerDone(CTcont_evtRenameDone));
 }
 
 CTstatus CTcont_ReadContents(CTuint32 object, CTuint32 amount, char* buffer, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_ReadContents", object, amount, Out(buffer), Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedObject found;
-    CTerror error = CheckObjectCall(world, object, mode, found);
-    if (error == 0 && buffer == nullptr) error = CTerr_BadArgument;
-    if (error == 0 && found.object->access != CTcont_accessRead) error = CTcont_errAccess;
-    const SimDataObject* data = error == 0 ? found.store->ObjectOf(*found.object) : nullptr;
-    if (error == 0 && data == nullptr) error = CTcont_errNotFound;
-    if (error != 0) return RefuseCall(tran, error);
+    CallAdmission admit(tran);
+    admit.Object(object).Mode(mode).Room(mode).Argument(buffer != nullptr);
+    const LocatedObject& found = admit.ObjectFound();
+    const SimDataObject* data = nullptr;
+    admit.When([&] { return found.object->access == CTcont_accessRead; }, CTcont_errAccess);
+    admit.When([&] { return (data = found.store->ObjectOf(*found.object)) != nullptr; }, CTcont_errNotFound);
+    if (!admit.Admitted()) return admit.Refusal();
     const std::size_t position = std::min(found.object->position, data->data.size());
     const std::size_t moved = std::min<std::size_t>(amount, data->data.size() - position);
     std::memcpy(buffer, data->data.data() + position, moved);
@@ -453,21 +374,16 @@ CTstatus CTcont_WriteContents(CTuint32 object, CTuint32 amount, const char* buff
     const std::string shown = buffer == nullptr ? std::string() : std::string(buffer, WrittenLength(buffer, ~0u));
     const ClientCallGuard call("CTcont_WriteContents", object, amount, buffer == nullptr ? nullptr : shown.c_str(),
                                mediaInfo, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedObject found;
-    CTerror error = CheckObjectCall(world, object, mode, found);
-    if (error == 0 && !IsLiveSet(mediaInfo)) error = CTerr_BadHandle;
-    if (error == 0 && buffer == nullptr) error = CTerr_BadArgument;
-    if (error == 0 && found.object->access == CTcont_accessRead) error = CTcont_errAccess;
-    SimDataObject* data = error == 0 ? found.store->ObjectOf(*found.object) : nullptr;
-    if (error == 0 && data == nullptr) error = CTcont_errNotFound;
+    CallAdmission admit(tran);
+    admit.Object(object).Mode(mode).Room(mode).Set(mediaInfo).Argument(buffer != nullptr);
+    const LocatedObject& found = admit.ObjectFound();
+    SimDataObject* data = nullptr;
     const std::size_t moved = buffer == nullptr ? 0 : WrittenLength(buffer, amount);
-    if (error == 0) {
-        const std::size_t position = std::min(found.object->position, data->data.size());
-        if (position + moved > kSimMaxObjectSize) error = CTerr_LimitReached;
-    }
-    if (error != 0) return RefuseCall(tran, error);
+    admit.When([&] { return found.object->access != CTcont_accessRead; }, CTcont_errAccess);
+    admit.When([&] { return (data = found.store->ObjectOf(*found.object)) != nullptr; }, CTcont_errNotFound);
+    admit.When([&] { return std::min(found.object->position, data->data.size()) + moved <= kSimMaxObjectSize; },
+               CTerr_LimitReached);
+    if (!admit.Admitted()) return admit.Refusal();
     const std::size_t position = std::min(found.object->position, data->data.size());
     data->data.replace(position, std::min(moved, data->data.size() - position), buffer, moved);
     found.object->position = position + moved;
@@ -479,22 +395,16 @@ CTstatus CTcont_WriteContents(CTuint32 object, CTuint32 amount, const char* buff
 CTstatus CTcont_Copy(const char* source, const char* target, CTuint32 flags, CTkvs_ct options, CTses_ct session,
                      CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_Copy", source, target, flags, options, session, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(options)) error = CTerr_BadHandle;
+    CallAdmission admit(tran);
     std::string from;
     std::string to;
-    if (error == 0) error = ParseContainerName(source, from);
-    if (error == 0) error = ParseContainerName(target, to);
-    if (error == 0 && !found.store->Has(from)) error = CTcont_errNotFound;
-    if (error == 0 && from == to) error = CTcont_errExists;
-    if (error == 0 && found.store->Has(to)) {
-        if ((flags & CTcont_flagFailIfExists) != 0) error = CTcont_errExists;
-        else if (found.store->InUse(to)) error = CTcont_errInUse;
-    }
-    if (error == 0) error = found.store->Copy(from, to);
-    if (error != 0) return RefuseCall(tran, error);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtCopyDone));
+    admit.Session(session).Mode(mode).Room(mode).Set(options).Then([&] { return ParseContainerName(source, from); });
+    admit.Then([&] { return ParseContainerName(target, to); });
+    admit.When([&] { return StoreOf(admit).Has(from); }, CTcont_errNotFound).When([&] { return from != to; },
+                                                                                 CTcont_errExists);
+    admit.When([&] { return !StoreOf(admit).Has(to) || (flags & CTcont_flagFailIfExists) == 0; }, CTcont_errExists);
+    admit.When([&] { return !StoreOf(admit).Has(to) || !StoreOf(admit).InUse(to); }, CTcont_errInUse);
+    admit.Then([&] { return StoreOf(admit).Copy(from, to); });
+    if (!admit.Admitted()) return admit.Refusal();
+    return FinishCall(admit.Completing(), mode, *tran, ContainerDone(CTcont_evtCopyDone));
 }
