@@ -39,6 +39,7 @@
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "admission.h"
 #include "session_model.h"
 
 #include <algorithm>
@@ -70,24 +71,22 @@ struct AdminTarget {
     SimAdmin* admin = nullptr;
 };
 
-// The checks every call makes: a record, a live session, the texts (null
-// entries are none), a valid mode, room for the transaction. Answers 0 and
-// fills target, or the refused call's status.
-CTstatus Admit(CTses_ct session, CTtranInfo* tran, CTmode mode, AdminTarget& target,
-               std::initializer_list<std::pair<const char*, std::size_t>> texts = {}) {
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    for (const auto& [text, max] : texts) {
-        if (!IsValidText(text, max)) return RefuseCall(tran, CTerr_BadArgument);
-    }
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    target.session = found.session;
-    target.server = found.server;
-    target.admin = &SimAdminOf(*found.server, kCTadmInitialRunLevel);
-    return CT_statusOK;
+// The checks every call makes first, after its record: a live session, the
+// texts, a valid mode, room for the transaction. The call adds its own.
+CallAdmission& AdmitSession(CallAdmission& admit, CTses_ct session, CTmode mode,
+                            std::initializer_list<std::pair<const char*, std::size_t>> texts = {}) {
+    admit.Session(session);
+    for (const auto& [text, max] : texts) admit.Text(text, max);
+    return admit.Mode(mode).Room(mode);
+}
+
+// The session and administration state of an admitted call.
+AdminTarget TargetOf(const CallAdmission& admit) {
+    AdminTarget target;
+    target.session = &admit.Completing();
+    target.server = &admit.Server();
+    target.admin = &SimAdminOf(admit.Server(), kCTadmInitialRunLevel);
+    return target;
 }
 
 // Ends an admitted call with its completion; a call done without error is
@@ -389,13 +388,10 @@ constexpr CTkey kAdminCounters[] = {CTadm_ctrAdminCalls, CTadm_keyProfileCount, 
 CTstatus StoreProfile(const char* function, CTkey eventID, bool mustExist, CTses_ct session, const char* name,
                       const char* profileClass, CTkvs_ct data, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call(function, session, name, profileClass, data, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target,
-                                       {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!IsLiveSet(data)) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}}).Set(data);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     auto& profiles = target.admin->profiles;
     const auto id = std::make_pair(std::string(name), std::string(profileClass));
     const auto found = profiles.find(id);
@@ -432,12 +428,10 @@ CTstatus CTadm_UpdateProfile(CTses_ct session, const char* name, const char* pro
 CTstatus CTadm_RemoveProfile(CTses_ct session, const char* name, const char* profileClass, CTtranInfo* tran,
                              CTmode mode) {
     const ClientCallGuard call("CTadm_RemoveProfile", session, name, profileClass, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target,
-                                       {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     const bool removed = target.admin->profiles.erase({name, profileClass}) != 0;
     return Finish(target, mode, *tran, CTadm_evtRemoveProfileDone, removed ? 0 : CTadm_errNoProfile);
 }
@@ -445,13 +439,10 @@ CTstatus CTadm_RemoveProfile(CTses_ct session, const char* name, const char* pro
 CTstatus CTadm_ImportProfile(CTses_ct session, const char* file, const char* name, const char* profileClass,
                              CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_ImportProfile", session, file, name, profileClass, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused =
-            Admit(session, tran, mode, target,
-                  {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     auto& profiles = target.admin->profiles;
     const auto id = std::make_pair(std::string(name), std::string(profileClass));
     if (profiles.count(id) == 0 && profiles.size() >= kSimMaxProfiles) {
@@ -467,13 +458,10 @@ CTstatus CTadm_ImportProfile(CTses_ct session, const char* file, const char* nam
 CTstatus CTadm_ExportProfile(CTses_ct session, const char* file, const char* name, const char* profileClass,
                              CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_ExportProfile", session, file, name, profileClass, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused =
-            Admit(session, tran, mode, target,
-                  {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     const auto found = target.admin->profiles.find({name, profileClass});
     if (found == target.admin->profiles.end()) {
         return Finish(target, mode, *tran, CTadm_evtExportProfileDone, CTadm_errNoProfile);
@@ -491,13 +479,10 @@ CTstatus CTadm_ExportProfile(CTses_ct session, const char* file, const char* nam
 CTstatus CTadm_GetProfileInfo(CTses_ct session, const char* name, const char* profileClass, CTbool getData,
                               CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetProfileInfo", session, name, profileClass, getData, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target,
-                                       {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}}).Set(info);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     const auto found = target.admin->profiles.find({name, profileClass});
     if (found == target.admin->profiles.end()) {
         return Finish(target, mode, *tran, CTadm_evtGetProfileInfoDone, CTadm_errNoProfile);
@@ -519,12 +504,10 @@ CTstatus CTadm_GetProfileInfo(CTses_ct session, const char* name, const char* pr
 
 CTstatus CTadm_AddService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_AddService", session, name, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(info);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     auto& services = target.admin->services;
     CTerror error = 0;
     if (services.count(name) != 0) {
@@ -540,12 +523,10 @@ CTstatus CTadm_AddService(CTses_ct session, const char* name, CTkvs_ct info, CTt
 
 CTstatus CTadm_UpdateService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_UpdateService", session, name, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(info);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     const auto found = target.admin->services.find(name);
     CTerror error = 0;
     if (found == target.admin->services.end()) {
@@ -559,11 +540,10 @@ CTstatus CTadm_UpdateService(CTses_ct session, const char* name, CTkvs_ct info, 
 
 CTstatus CTadm_RemoveService(CTses_ct session, const char* name, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_RemoveService", session, name, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}});
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     const auto found = target.admin->services.find(name);
     CTerror error = 0;
     if (found == target.admin->services.end()) {
@@ -583,12 +563,10 @@ namespace {
 CTstatus QueryService(const char* function, CTkey eventID, bool withInfo, CTses_ct session, const char* name,
                       CTkvs_ct answer, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call(function, session, name, answer, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!IsLiveSet(answer)) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(answer);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     const auto found = target.admin->services.find(name);
     const CTerror error = found == target.admin->services.end()
                               ? CTadm_errNoService
@@ -599,14 +577,11 @@ CTstatus QueryService(const char* function, CTkey eventID, bool withInfo, CTses_
 // Shared by start and stop: the service must be in the other state.
 CTstatus SwitchService(CTkey eventID, bool start, CTses_ct session, const char* name, CTkey stopType, CTtranInfo* tran,
                        CTmode mode) {
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!start && stopType != CTadm_stopNormal && stopType != CTadm_stopImmediate) {
-        return RefuseCall(tran, CTerr_BadArgument);
-    }
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}})
+        .Argument(start || stopType == CTadm_stopNormal || stopType == CTadm_stopImmediate);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     const auto found = target.admin->services.find(name);
     CTerror error = 0;
     if (found == target.admin->services.end()) {
@@ -643,12 +618,10 @@ CTstatus CTadm_StopService(CTses_ct session, const char* name, CTkey stopType, C
 
 CTstatus CTadm_GetSPInfo(CTses_ct session, const char* provider, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetSPInfo", session, provider, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{provider, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{provider, kSimMaxAdminNameLength}}).Set(info);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     CTerror error = CTadm_errUnknownProvider;
     if (std::string_view(provider) == kCTadmServiceProvider) {
         SimSet answer = SimSet::Create();
@@ -665,12 +638,10 @@ CTstatus CTadm_GetSPInfo(CTses_ct session, const char* provider, CTkvs_ct info, 
 CTstatus CTadm_DoAdmin(CTses_ct session, const char* provider, CTkey command, CTkvs_ct input, CTkvs_ct output,
                        CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_DoAdmin", session, provider, command, input, output, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{provider, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!IsLiveSet(input) || !IsLiveSet(output)) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode, {{provider, kSimMaxAdminNameLength}}).Set(input).Set(output);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     CTerror error = 0;
     if (std::string_view(provider) != kCTadmServiceProvider) {
         error = CTadm_errUnknownProvider;
@@ -702,11 +673,10 @@ CTstatus CTadm_DoAdmin(CTses_ct session, const char* provider, CTkey command, CT
 
 CTstatus CTadm_SetTargetServerLevel(CTses_ct session, CTint32 level, CTkey changeType, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_SetTargetServerLevel", session, level, changeType, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
-    if (changeType != CTadm_changeNow && changeType != CTadm_changeGraceful) {
-        return RefuseCall(tran, CTerr_BadArgument);
-    }
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode).Argument(changeType == CTadm_changeNow || changeType == CTadm_changeGraceful);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     CTerror error = CTadm_errBadLevel;
     if (level >= kCTadmMinRunLevel && level <= kCTadmMaxRunLevel) {
         target.admin->runLevel = level;
@@ -717,9 +687,10 @@ CTstatus CTadm_SetTargetServerLevel(CTses_ct session, CTint32 level, CTkey chang
 
 CTstatus CTadm_GetServerLevel(CTses_ct session, CTint32* level, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetServerLevel", session, Out(level), Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
-    if (level == nullptr) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode).Argument(level != nullptr);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     *level = target.admin->runLevel;
     // The level also comes in the completion's data, for an asynchronous caller.
     SimEvent done = CompletionOf(CTadm_evtGetServerLevelDone, session, kSessionClass);
@@ -735,9 +706,10 @@ CTstatus CTadm_GetServerLevel(CTses_ct session, CTint32* level, CTtranInfo* tran
 
 CTstatus CTadm_GetCounterInfo(CTses_ct session, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetCounterInfo", session, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
+    AdmitSession(admit, session, mode).Set(info);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     SimSet answer = SimSet::Create();
     CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
     if (error == 0) {
@@ -752,11 +724,11 @@ CTstatus CTadm_GetCounterValues(CTses_ct session, const CTkey* managers, CTuint3
                                 CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetCounterValues", session, List(managers, count), count, values, Out(tran),
                                mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
-    if (!IsLiveSet(values)) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
     constexpr CTuint32 kMaxManagers = 2;
-    if (count == 0 || count > kMaxManagers || managers == nullptr) return RefuseCall(tran, CTerr_BadArgument);
+    AdmitSession(admit, session, mode).Set(values).Argument(count != 0 && count <= kMaxManagers && managers != nullptr);
+    if (!admit.Admitted()) return admit.Refusal();
+    const AdminTarget target = TargetOf(admit);
     SimSet answer = SimSet::Create();
     CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
     for (CTuint32 n = 0; n < count && error == 0; ++n) {

@@ -12,52 +12,40 @@
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
 
+namespace {
+
+// The one rule for a stale handle: the session that owns the object found
+// (null for none), or null with the handle ended when the object is gone or
+// its owner has closed.
+SimSession* OwnerOrEnd(CTuint32 handle, SimServer* server, const CTses_ct* owner) {
+    SimSession* session = owner != nullptr ? server->FindSession(*owner) : nullptr;
+    if (session == nullptr) ReleaseHandle(handle);
+    return session;
+}
+
+}  // namespace
+
 LocatedGroup LocateGroup(SimWorld& world, CTgrp_ct handle) {
-    LocatedGroup found;
-    if (!IsLiveHandle(handle, CTkvs_valtypGroup)) return found;
+    if (!IsLiveHandle(handle, CTkvs_valtypGroup)) return {};
     const SimGroupAt at = SimFindGroup(world, handle);
-    SimSession* owner = at.group != nullptr ? at.server->FindSession(at.group->owner) : nullptr;
-    if (owner == nullptr) {
-        ReleaseHandle(handle);
-        return found;
-    }
-    found.server = at.server;
-    found.board = at.board;
-    found.group = at.group;
-    found.owner = owner;
-    return found;
+    SimSession* owner = OwnerOrEnd(handle, at.server, at.group != nullptr ? &at.group->owner : nullptr);
+    return owner != nullptr ? LocatedGroup{at.server, at.board, at.group, owner} : LocatedGroup{};
 }
 
 LocatedConference LocateConference(SimWorld& world, CTconf_ct handle) {
-    LocatedConference found;
-    if (!IsLiveHandle(handle, CTkvs_valtypConference)) return found;
+    if (!IsLiveHandle(handle, CTkvs_valtypConference)) return {};
     const SimConferenceAt at = SimFindConference(world, handle);
-    SimSession* owner = at.conference != nullptr ? at.server->FindSession(at.conference->owner) : nullptr;
-    if (owner == nullptr) {
-        ReleaseHandle(handle);
-        return found;
-    }
-    found.server = at.server;
-    found.conference = at.conference;
-    found.owner = owner;
-    return found;
+    SimSession* owner = OwnerOrEnd(handle, at.server, at.conference != nullptr ? &at.conference->owner : nullptr);
+    return owner != nullptr ? LocatedConference{at.server, at.conference, owner} : LocatedConference{};
 }
 
 LocatedObject LocateObject(SimWorld& world, CTuint32 handle) {
-    LocatedObject found;
-    if (!IsLiveHandle(handle, CTkvs_valtypDataObject)) return found;
+    if (!IsLiveHandle(handle, CTkvs_valtypDataObject)) return {};
     const SimOpenObjectAt at = SimFindOpenObject(world, handle);
-    SimSession* session = at.object != nullptr ? at.server->FindSession(at.object->session) : nullptr;
-    if (session == nullptr) {
-        if (at.object != nullptr) at.store->Close(handle);
-        ReleaseHandle(handle);
-        return found;
-    }
-    found.server = at.server;
-    found.store = at.store;
-    found.object = at.object;
-    found.session = session;
-    return found;
+    SimSession* session = OwnerOrEnd(handle, at.server, at.object != nullptr ? &at.object->session : nullptr);
+    // An object left open by a closed session is closed with its handle.
+    if (session == nullptr && at.object != nullptr) at.store->Close(handle);
+    return session != nullptr ? LocatedObject{at.server, at.store, at.object, session} : LocatedObject{};
 }
 
 CallAdmission::CallAdmission(CTtranInfo* record) : world(EnterServerModel()), tran(record) {
@@ -70,68 +58,49 @@ CallAdmission::CallAdmission(CTtranInfo* record) : world(EnterServerModel()), tr
 CallAdmission& CallAdmission::Session(CTses_ct handle) {
     if (error_ != 0) return *this;
     session = LocateSession(world, handle);
-    if (session.session == nullptr) {
-        error_ = CTerr_BadHandle;
-        return *this;
-    }
-    completing = session.session;
-    server = session.server;
-    return *this;
+    return Named(session.session, session.server);
 }
 
 CallAdmission& CallAdmission::Group(CTgrp_ct handle) {
     if (error_ != 0) return *this;
     group = LocateGroup(world, handle);
-    if (group.group == nullptr) {
-        error_ = CTerr_BadHandle;
-        return *this;
-    }
-    completing = group.owner;
-    server = group.server;
-    return *this;
+    return Named(group.owner, group.server);
 }
 
 CallAdmission& CallAdmission::Conference(CTconf_ct handle) {
     if (error_ != 0) return *this;
     conference = LocateConference(world, handle);
-    if (conference.conference == nullptr) {
-        error_ = CTerr_BadHandle;
-        return *this;
-    }
-    completing = conference.owner;
-    server = conference.server;
-    return *this;
+    return Named(conference.owner, conference.server);
 }
 
 CallAdmission& CallAdmission::Object(CTuint32 handle) {
     if (error_ != 0) return *this;
     object = LocateObject(world, handle);
-    if (object.object == nullptr) {
-        error_ = CTerr_BadHandle;
-        return *this;
-    }
-    completing = object.session;
-    server = object.server;
-    return *this;
+    return Named(object.session, object.server);
 }
 
 CallAdmission& CallAdmission::Service(CTsrv_ct handle) {
     if (error_ != 0) return *this;
-    if (!IsLiveHandle(handle, CTkvs_valtypService)) {
-        error_ = CTerr_BadHandle;
-        return *this;
-    }
-    SimServer* holder = world.ServerOfServiceHandle(handle);
+    SimServer* holder = IsLiveHandle(handle, CTkvs_valtypService) ? world.ServerOfServiceHandle(handle) : nullptr;
     const SimServiceHandle* held = holder != nullptr ? holder->FindServiceHandle(handle) : nullptr;
     SimSession* finder = held != nullptr ? holder->FindSession(held->session) : nullptr;
-    if (finder == nullptr) {
-        ReleaseHandle(handle);
+    if (finder == nullptr && IsLiveHandle(handle, CTkvs_valtypService)) ReleaseHandle(handle);
+    return Named(finder, holder);
+}
+
+CallAdmission& CallAdmission::Named(SimSession* completingSession, SimServer* itsServer) {
+    if (completingSession == nullptr) {
         error_ = CTerr_BadHandle;
         return *this;
     }
-    completing = finder;
-    server = holder;
+    completing = completingSession;
+    server = itsServer;
     return *this;
+}
+
+CallAdmission& CallAdmission::Configuration(const char* text, SimConfiguration& parsed) {
+    Then([&] { return SimParseConfiguration(text, parsed); });
+    return When([this] { return SimBoardOf(*server) != nullptr; }, CTerr_NotSupported);
 }
 
 CallAdmission& CallAdmission::Set(CTkvs_ct kvs) {

@@ -20,6 +20,7 @@
 class SimBoard;
 class SimContainerStore;
 struct SimConference;
+struct SimConfiguration;
 struct SimGroup;
 struct SimOpenObject;
 
@@ -103,6 +104,10 @@ public:
         return *this;
     }
 
+    // A configuration text for a group on the board of the server located:
+    // its reading's error, CTerr_NotSupported for a server without a board.
+    CallAdmission& Configuration(const char* text, SimConfiguration& parsed);
+
     // The group's own checks: not handed off (CTgrp_errHandedOff), holding
     // the resource (CTgrp_errNotInGroup).
     CallAdmission& NotHandedOff();
@@ -122,6 +127,10 @@ public:
     SimServer& Server() const { return *server; }
 
 private:
+    // The object named was located (its completing session and server), or
+    // the handle named none (CTerr_BadHandle).
+    CallAdmission& Named(SimSession* completingSession, SimServer* itsServer);
+
     SimWorld& world;
     CTtranInfo* tran;
     CTerror error_ = 0;

@@ -91,9 +91,7 @@ CTstatus CTscr_MakeCall(CTses_ct session, const char* destination, const char* a
     CallAdmission admit(tran);
     SimConfiguration parsed;
     admit.Session(session).Set(options).Mode(mode).Text(destination, kSimMaxTextLength);
-    admit.Text(asi, kMaxServiceNameLength).Room(mode);
-    admit.Then([&] { return SimParseConfiguration(configuration, parsed); });
-    admit.When([&] { return SimBoardOf(admit.Server()) != nullptr; }, CTerr_NotSupported);
+    admit.Text(asi, kMaxServiceNameLength).Room(mode).Configuration(configuration, parsed);
     if (!admit.Admitted()) return admit.Refusal();
     const LocatedSession& found = admit.SessionFound();
     SimBoard* board = SimBoardOf(*found.server);

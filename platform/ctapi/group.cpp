@@ -467,8 +467,7 @@ CTstatus CTgrp_Create(CTgrp_ct* group, CTses_ct session, const char* configurati
     CallAdmission admit(tran);
     SimConfiguration parsed;
     admit.Argument(group != nullptr).Session(session).Set(options).Mode(mode).Room(mode);
-    admit.Then([&] { return SimParseConfiguration(configuration, parsed); });
-    admit.When([&] { return SimBoardOf(admit.Server()) != nullptr; }, CTerr_NotSupported);
+    admit.Configuration(configuration, parsed);
     if (!admit.Admitted()) return admit.Refusal();
     const LocatedSession& found = admit.SessionFound();
     SimBoard* board = SimBoardOf(*found.server);
