@@ -80,7 +80,8 @@
 #include "ct_session.h"
 #include "handles.h"
 #include "journal.h"
-#include "platform/mediasim/clock.h"
+#include "platform/host/host.h"
+#include "platform/host/host_clock.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
@@ -396,15 +397,14 @@ CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CT
     // time-out: it then lasts at least that long. 0 (or less) polls once.
     const CTuint32 timeout = timeoutMs < 0 ? 0 : static_cast<CTuint32>(timeoutMs);
     const CTuint32 deadline = timeout == 0 ? 0 : timeout + 1;
-    SimClock& clock = GetSimClock();
-    const CTuint32 start = clock.Now();
+    const CTuint32 start = HostTickCount();
     for (;;) {
         world.SettleAll();
         // Due work may have closed the session meanwhile.
         const LocatedSession found = LocateSession(world, session);
         if (found.session == nullptr) return RefuseCall(&tran, CTerr_BadHandle);
         if (const std::optional<CTstatus> answer = look(found)) return *answer;
-        const CTuint32 waited = SimTicksBetween(start, clock.Now());
+        const CTuint32 waited = HostTicksBetween(start, HostTickCount());
         if (waited >= deadline) {
             SimEvent expired;
             expired.objectID = session;
@@ -418,7 +418,7 @@ CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CT
         CTuint32 nap = std::min(kWaitSliceMs, deadline - waited);
         CTuint32 due = 0;
         if (world.NextDue(due)) nap = std::min(nap, due);
-        clock.Sleep(std::max<CTuint32>(nap, 1));
+        HostSleep(std::max<CTuint32>(nap, 1));
     }
 }
 

@@ -8,7 +8,7 @@
 #include "ct_kvs.h"
 #include "ct_session.h"
 #include "platform/mediasim/board.h"
-#include "platform/mediasim/clock.h"
+#include "platform/host/host_clock.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
@@ -364,10 +364,10 @@ TEST_F(SessionTest, ZeroAndNegativeTimeOutsPollOnce) {
 }
 
 // A clock that moves only when slept on, and remembers the longest sleep.
-class SteppingClock : public SimClock {
+class SteppingClock : public HostClockOverride {
 public:
-    CTuint32 Now() override { return now; }
-    void Sleep(CTuint32 milliseconds) override {
+    std::uint32_t TickCount() override { return now; }
+    void Sleep(std::uint32_t milliseconds) override {
         now += milliseconds;
         longest = std::max(longest, milliseconds);
         ++sleeps;
@@ -380,8 +380,8 @@ public:
 // Puts a clock in place for a scope.
 class ClockInUse {
 public:
-    explicit ClockInUse(SimClock& clock) { SetSimClock(&clock); }
-    ~ClockInUse() { SetSimClock(nullptr); }
+    explicit ClockInUse(HostClockOverride& clock) { SetHostClockOverride(&clock); }
+    ~ClockInUse() { SetHostClockOverride(nullptr); }
     ClockInUse(const ClockInUse&) = delete;
     ClockInUse& operator=(const ClockInUse&) = delete;
 };
@@ -396,15 +396,15 @@ TEST_F(SessionTest, WaitSleepsInShortSlicesUntilDueWorkPostsAnEvent) {
     // Nothing due: the whole time-out (to the first tick past it), slept in
     // slices of at most 10 ms.
     CTtranInfo tran = NewRecord(data);
-    const CTuint32 before = clock.Now();
+    const CTuint32 before = clock.TickCount();
     EXPECT_EQ(CTses_WaitEvent(session, 5000, &tran), CTses_statusTimeout);
-    EXPECT_EQ(SimTicksBetween(before, clock.Now()), 5001u);
+    EXPECT_EQ(HostTicksBetween(before, clock.TickCount()), 5001u);
     EXPECT_EQ(clock.longest, 10u);
     EXPECT_EQ(clock.sleeps, 501);
 
     // Work due in 25 ms posts an event; the wait ends then, not at 5000.
-    server->Advance(clock.Now());
-    const CTuint32 start = clock.Now();
+    server->Advance(clock.TickCount());
+    const CTuint32 start = clock.TickCount();
     server->ScheduleAfter(25, [server, session] {
         SimEvent event;
         event.eventID = 0x00D004F0;
@@ -414,7 +414,7 @@ TEST_F(SessionTest, WaitSleepsInShortSlicesUntilDueWorkPostsAnEvent) {
     EXPECT_EQ(CTses_WaitEvent(session, 5000, &tran), CT_statusOK);
     EXPECT_EQ(tran.eventID, 0x00D004F0u);
     EXPECT_EQ(tran.tranID, 4242u);
-    EXPECT_EQ(SimTicksBetween(start, clock.Now()), 25u);
+    EXPECT_EQ(HostTicksBetween(start, clock.TickCount()), 25u);
 }
 
 TEST_F(SessionTest, StopCancelsAPendingTransaction) {
