@@ -35,7 +35,9 @@
 //   answer CT_statusOK with the record filled: a destroyed session has no
 //   queue left for its completion, and a message names no sending session.
 // - CTses_WaitEvent waits at least its time-out (to the first millisecond
-//   tick past it); a negative time-out polls once, like 0. It answers
+//   tick past it); a negative time-out polls once, like 0. A terminate signal
+//   (SIGTERM, SIGHUP) ends it, and every other wait of the library, at once,
+//   as the time-out would. It answers
 //   the event's status: that of the call for a completion (CT_statusOK or
 //   CT_statusFail), CT_statusOK for an event put or sent by a caller. On a
 //   time-out the record holds status CTses_statusTimeout, error
@@ -405,7 +407,9 @@ CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CT
         if (found.session == nullptr) return RefuseCall(&tran, CTerr_BadHandle);
         if (const std::optional<CTstatus> answer = look(found)) return *answer;
         const CTuint32 waited = HostTicksBetween(start, HostTickCount());
-        if (waited >= deadline) {
+        // A terminate signal (SIGTERM, SIGHUP) ends the wait at once, as its
+        // time-out would, so that the run unwinds and ends by it.
+        if (waited >= deadline || HostTerminateSignal() != 0) {
             SimEvent expired;
             expired.objectID = session;
             expired.objectClass = kSessionClass;

@@ -65,6 +65,7 @@ using WaitLook = std::function<std::optional<CTstatus>(const LocatedSession& fou
 // Waits for the session as CTses_WaitEvent does: settles due work and looks,
 // then sleeps until the time-out or the next due work, in short slices, to
 // the first tick past the time-out (0 or less looks once). A session that
-// closes meanwhile is refused; at the time-out the record says so and the
-// wait answers CTses_statusTimeout.
+// closes meanwhile is refused; at the time-out, or at once when a terminate
+// signal has arrived, the record says so and the wait answers
+// CTses_statusTimeout.
 CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CTtranInfo& tran, const WaitLook& look);

@@ -5,10 +5,12 @@
 
 #include "ct_errors.h"
 #include "ct_events.h"
+#include "ct_group.h"
 #include "ct_kvs.h"
 #include "ct_session.h"
-#include "platform/mediasim/board.h"
+#include "platform/host/host.h"
 #include "platform/host/host_clock.h"
+#include "platform/mediasim/board.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -415,6 +418,61 @@ TEST_F(SessionTest, WaitSleepsInShortSlicesUntilDueWorkPostsAnEvent) {
     EXPECT_EQ(tran.eventID, 0x00D004F0u);
     EXPECT_EQ(tran.tranID, 4242u);
     EXPECT_EQ(HostTicksBetween(start, clock.TickCount()), 25u);
+}
+
+// A clock that moves only when slept on and raises a terminate signal at its
+// first sleep, as if the signal came while the wait slept. A wait that slept
+// on regardless is ended after kGiveUpSleeps: the clock then jumps past any
+// time-out.
+class TerminatingClock : public HostClockOverride {
+public:
+    static constexpr int kGiveUpSleeps = 100;
+    explicit TerminatingClock(int signal) : signal(signal) {}
+    std::uint32_t TickCount() override { return now; }
+    void Sleep(std::uint32_t milliseconds) override {
+        now += milliseconds;
+        if (sleeps == 0) std::raise(signal);
+        if (++sleeps == kGiveUpSleeps) now += 0x80000000u;
+    }
+    std::uint32_t now = 0x10000000;
+    int sleeps = 0;
+
+private:
+    int signal;
+};
+
+TEST_F(SessionTest, ATerminateSignalEndsEveryWaitAtOnce) {
+    ASSERT_TRUE(HostSetTerminateHandler());
+    const CTses_ct session = Open();
+    CTgrp_ct group = 0;
+    CTuint32 act = 0;
+    const struct {
+        const char* what;
+        int signal;
+        std::function<CTstatus(CTtranInfo*)> wait;
+    } cases[] = {
+        {"CTses_WaitEvent, SIGTERM", SIGTERM, [&](CTtranInfo* t) { return CTses_WaitEvent(session, 0x7FFFFFFF, t); }},
+        {"CTses_WaitEvent, SIGHUP", SIGHUP, [&](CTtranInfo* t) { return CTses_WaitEvent(session, 0x7FFFFFFF, t); }},
+        {"CTgrp_WaitGroup, SIGTERM", SIGTERM,
+         [&](CTtranInfo* t) { return CTgrp_WaitGroup(session, &group, &act, 0x7FFFFFFF, data, t); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostClearTerminateSignal();
+        TerminatingClock clock(c.signal);
+        const ClockInUse inUse(clock);
+        CTtranInfo tran = NewRecord(data);
+        const std::uint32_t before = clock.TickCount();
+        // The wait ends after the slice in which the signal came, as at its
+        // time-out, instead of sleeping on for 24 days of ticks.
+        EXPECT_EQ(c.wait(&tran), CTses_statusTimeout);
+        EXPECT_EQ(HostTerminateSignal(), c.signal);
+        EXPECT_EQ(clock.sleeps, 1);
+        EXPECT_LE(HostTicksBetween(before, clock.TickCount()), 10u);
+        EXPECT_EQ(tran.error, CTerr_Timeout);
+        EXPECT_EQ(tran.sessionID, session);
+    }
+    HostClearTerminateSignal();
 }
 
 TEST_F(SessionTest, StopCancelsAPendingTransaction) {
