@@ -36,6 +36,7 @@
 #include "ct_kvs.h"
 #include "handles.h"
 #include "journal.h"
+#include "kvs_message.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
@@ -98,6 +99,23 @@ CTstatus Finish(const AdminTarget& target, CTmode mode, CTtranInfo& tran, CTkey 
     done.suberror = suberror;
     return FinishCall(*target.session, mode, tran, std::move(done));
 }
+
+// A set of the library that the call owns while it works on a profile's
+// file (read into it, or written from it); destroyed with it.
+class ClientSet {
+public:
+    ClientSet() { CTkvs_Create(&handle, nullptr); }
+    ~ClientSet() {
+        if (handle != 0) CTkvs_Destroy(handle, nullptr);
+    }
+    ClientSet(const ClientSet&) = delete;
+    ClientSet& operator=(const ClientSet&) = delete;
+    CTkvs_ct Handle() const { return handle; }
+    bool Made() const { return handle != 0; }
+
+private:
+    CTkvs_ct handle = 0;
+};
 
 // A new set holding the source's entries, or an empty SimSet with the error.
 SimSet CopyOf(CTkvs_ct source, CTerror& error) {
@@ -303,8 +321,8 @@ CTerror ReadProfileFile(const char* file, SimSet& profile, CTuint32& badLine) {
     content.resize(static_cast<std::size_t>(in.gcount()));
     if (content.size() > kMaxProfileFileBytes) return CTadm_errBadProfileFile;
 
-    SimSet set = SimSet::Create();
-    if (set.Empty()) return CTerr_LimitReached;
+    ClientSet set;
+    if (!set.Made()) return CTerr_LimitReached;
     std::set<CTkey> seen;
     enum { kHeader, kEntries, kAfterEnd } stage = kHeader;
     std::string_view rest = content;
@@ -335,22 +353,17 @@ CTerror ReadProfileFile(const char* file, SimSet& profile, CTuint32& badLine) {
     }
     badLine = 0;
     if (stage != kAfterEnd) return CTadm_errBadProfileFile;
-    profile = std::move(set);
-    return 0;
+    profile = SimSet();
+    return KvsToMessage(set.Handle(), profile.Message());
 }
 
 // ---- Information sets -------------------------------------------------------
 
 CTerror PutServiceInfo(CTkvs_ct destination, const std::string& name, const SimAdminService& service, bool withInfo) {
-    SimSet info = SimSet::Create();
-    if (info.Empty()) return CTerr_LimitReached;
-    CTerror error = 0;
-    CTkvs_PutString(info.Handle(), CTadm_keyServiceName, name.c_str(), &error);
-    CTkvs_PutSymbol(info.Handle(), CTadm_keyServiceState, service.running ? CTadm_stateRunning : CTadm_stateStopped,
-                    &error);
-    if (withInfo && CTkvs_PutKVSet(info.Handle(), CTadm_keyServiceInfo, service.info.Handle(), &error) != CT_statusOK) {
-        return error;
-    }
+    SimSet info;
+    info.PutString(CTadm_keyServiceName, name);
+    info.PutSymbol(CTadm_keyServiceState, service.running ? CTadm_stateRunning : CTadm_stateStopped);
+    if (withInfo) info.PutSet(CTadm_keyServiceInfo, service.info);
     return PutEventData(destination, info);
 }
 
@@ -467,7 +480,9 @@ CTstatus CTadm_ExportProfile(CTses_ct session, const char* file, const char* nam
         return Finish(target, mode, *tran, CTadm_evtExportProfileDone, CTadm_errNoProfile);
     }
     std::string text;
-    CTerror error = ProfileText(found->second.Handle(), text);
+    ClientSet profile;
+    CTerror error = profile.Made() ? KvsPutMessage(profile.Handle(), found->second.Message()) : CTerr_LimitReached;
+    if (error == 0) error = ProfileText(profile.Handle(), text);
     if (error == 0) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -487,16 +502,12 @@ CTstatus CTadm_GetProfileInfo(CTses_ct session, const char* name, const char* pr
     if (found == target.admin->profiles.end()) {
         return Finish(target, mode, *tran, CTadm_evtGetProfileInfoDone, CTadm_errNoProfile);
     }
-    SimSet answer = SimSet::Create();
-    CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
-    if (error == 0) {
-        CTkvs_PutString(answer.Handle(), CTadm_keyProfileName, name, &error);
-        CTkvs_PutString(answer.Handle(), CTadm_keyProfileClass, profileClass, &error);
-        CTkvs_PutUInt(answer.Handle(), CTadm_keyEntryCount, found->second.Count(), &error);
-        error = 0;
-        if (getData != 0) CTkvs_PutKVSet(answer.Handle(), CTadm_keyProfileData, found->second.Handle(), &error);
-        if (error == 0) error = PutEventData(info, answer);
-    }
+    SimSet answer;
+    answer.PutString(CTadm_keyProfileName, name);
+    answer.PutString(CTadm_keyProfileClass, profileClass);
+    answer.PutUInt(CTadm_keyEntryCount, found->second.Count());
+    if (getData != 0) answer.PutSet(CTadm_keyProfileData, found->second);
+    const CTerror error = PutEventData(info, answer);
     return Finish(target, mode, *tran, CTadm_evtGetProfileInfoDone, error);
 }
 
@@ -624,13 +635,10 @@ CTstatus CTadm_GetSPInfo(CTses_ct session, const char* provider, CTkvs_ct info, 
     const AdminTarget target = TargetOf(admit);
     CTerror error = CTadm_errUnknownProvider;
     if (std::string_view(provider) == kCTadmServiceProvider) {
-        SimSet answer = SimSet::Create();
-        error = answer.Empty() ? CTerr_LimitReached : 0;
-        if (error == 0) {
-            CTkvs_PutString(answer.Handle(), CTadm_keySPName, kCTadmServiceProvider, &error);
-            CTkvs_PutSymbol(answer.Handle(), CTadm_keySPState, CTadm_stateInService, &error);
-            error = PutEventData(info, answer);
-        }
+        SimSet answer;
+        answer.PutString(CTadm_keySPName, kCTadmServiceProvider);
+        answer.PutSymbol(CTadm_keySPState, CTadm_stateInService);
+        error = PutEventData(info, answer);
     }
     return Finish(target, mode, *tran, CTadm_evtGetSPInfoDone, error);
 }
@@ -649,20 +657,16 @@ CTstatus CTadm_DoAdmin(CTses_ct session, const char* provider, CTkey command, CT
         SimSet copy = CopyOf(input, error);
         if (error == 0) error = PutEventData(output, copy);
     } else if (command == CTadm_cmdListServices || command == CTadm_cmdStatistics) {
-        SimSet answer = SimSet::Create();
-        error = answer.Empty() ? CTerr_LimitReached : 0;
-        if (error == 0 && command == CTadm_cmdListServices) {
-            std::vector<const char*> names;
-            for (const auto& entry : target.admin->services) names.push_back(entry.first.c_str());
-            CTkvs_PutStringArray(answer.Handle(), CTadm_keyServiceName, names.data(),
-                                 static_cast<CTuint32>(names.size()), &error);
-        } else if (error == 0) {
-            CTkvs_PutUInt(answer.Handle(), CTadm_keyProfileCount, static_cast<CTuint32>(target.admin->profiles.size()),
-                          &error);
-            CTkvs_PutUInt(answer.Handle(), CTadm_keyServiceCount, static_cast<CTuint32>(target.admin->services.size()),
-                          &error);
+        SimSet answer;
+        if (command == CTadm_cmdListServices) {
+            std::vector<std::string> names;
+            for (const auto& entry : target.admin->services) names.push_back(entry.first);
+            answer.PutStringArray(CTadm_keyServiceName, names);
+        } else {
+            answer.PutUInt(CTadm_keyProfileCount, static_cast<CTuint32>(target.admin->profiles.size()));
+            answer.PutUInt(CTadm_keyServiceCount, static_cast<CTuint32>(target.admin->services.size()));
         }
-        if (error == 0) error = PutEventData(output, answer);
+        error = PutEventData(output, answer);
     } else {
         error = CTadm_errUnknownCommand;
     }
@@ -694,10 +698,7 @@ CTstatus CTadm_GetServerLevel(CTses_ct session, CTint32* level, CTtranInfo* tran
     *level = target.admin->runLevel;
     // The level also comes in the completion's data, for an asynchronous caller.
     SimEvent done = CompletionOf(CTadm_evtGetServerLevelDone, session, kSessionClass);
-    done.data = SimSet::Create();
-    CTerror error = done.data.Empty() ? CTerr_LimitReached : 0;
-    if (error == 0) CTkvs_PutInt(done.data.Handle(), CTadm_keyRunLevel, *level, &error);
-    if (error != 0) return Finish(target, mode, *tran, CTadm_evtGetServerLevelDone, error);
+    done.data.PutInt(CTadm_keyRunLevel, *level);
     ++target.admin->callsCompleted;
     return FinishCall(*target.session, mode, *tran, std::move(done));
 }
@@ -710,13 +711,9 @@ CTstatus CTadm_GetCounterInfo(CTses_ct session, CTkvs_ct info, CTtranInfo* tran,
     AdmitSession(admit, session, mode).Set(info);
     if (!admit.Admitted()) return admit.Refusal();
     const AdminTarget target = TargetOf(admit);
-    SimSet answer = SimSet::Create();
-    CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
-    if (error == 0) {
-        const CTuint32 managers[] = {CTadm_cmgrServer, CTadm_cmgrAdmin};
-        CTkvs_PutUIntArray(answer.Handle(), CTadm_keyCounterManagers, managers, 2, &error);
-        error = PutEventData(info, answer);
-    }
+    SimSet answer;
+    answer.PutUIntArray(CTadm_keyCounterManagers, {CTadm_cmgrServer, CTadm_cmgrAdmin});
+    const CTerror error = PutEventData(info, answer);
     return Finish(target, mode, *tran, CTadm_evtGetCounterInfoDone, error);
 }
 
@@ -729,18 +726,18 @@ CTstatus CTadm_GetCounterValues(CTses_ct session, const CTkey* managers, CTuint3
     AdmitSession(admit, session, mode).Set(values).Argument(count != 0 && count <= kMaxManagers && managers != nullptr);
     if (!admit.Admitted()) return admit.Refusal();
     const AdminTarget target = TargetOf(admit);
-    SimSet answer = SimSet::Create();
-    CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
+    SimSet answer;
+    CTerror error = 0;
     for (CTuint32 n = 0; n < count && error == 0; ++n) {
         if (managers[n] == CTadm_cmgrServer) {
             for (const CTkey counter : kServerCounters) {
-                CTkvs_PutUInt(answer.Handle(), counter, CounterOf(*target.server, *target.admin, counter), &error);
+                answer.PutUInt(counter, CounterOf(*target.server, *target.admin, counter));
             }
         } else if (managers[n] == CTadm_cmgrAdmin) {
             // This call is counted too, before it completes.
             for (const CTkey counter : kAdminCounters) {
                 const CTuint32 value = CounterOf(*target.server, *target.admin, counter);
-                CTkvs_PutUInt(answer.Handle(), counter, counter == CTadm_ctrAdminCalls ? value + 1 : value, &error);
+                answer.PutUInt(counter, counter == CTadm_ctrAdminCalls ? value + 1 : value);
             }
         } else {
             error = CTadm_errUnknownManager;

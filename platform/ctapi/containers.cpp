@@ -101,12 +101,8 @@ SimSet* ParametersOf(SimContainerStore& store, const ParsedName& name) {
 
 // A completion with data of unsigned entries.
 SimEvent WithAmounts(SimEvent event, CTuint32 amount, CTuint32 position) {
-    event.data = SimSet::Create();
-    CTerror error = 0;
-    if (!event.data.Empty()) {
-        CTkvs_PutUInt(event.data.Handle(), CTcont_keyAmount, amount, &error);
-        CTkvs_PutUInt(event.data.Handle(), CTcont_keyPosition, position, &error);
-    }
+    event.data.PutUInt(CTcont_keyAmount, amount);
+    event.data.PutUInt(CTcont_keyPosition, position);
     return event;
 }
 
@@ -160,16 +156,10 @@ CTstatus CTcont_GetObjectList(const char* container, CTses_ct session, CTtranInf
     admit.Session(session).Mode(mode).Room(mode).Then([&] { return ParseContainerName(container, name); });
     admit.When([&] { return (listed = StoreOf(admit).Find(name)) != nullptr; }, CTcont_errNotFound);
     if (!admit.Admitted()) return admit.Refusal();
-    CTerror error = 0;
-    std::vector<const char*> names;
-    for (const auto& entry : listed->objects) names.push_back(entry.first.c_str());
+    std::vector<std::string> names;
+    for (const auto& entry : listed->objects) names.push_back(entry.first);
     SimEvent done = ContainerDone(CTcont_evtGetObjectListDone);
-    done.data = SimSet::Create();
-    if (done.data.Empty() ||
-        CTkvs_PutStringArray(done.data.Handle(), CTcont_keyObjectList, names.data(),
-                             static_cast<CTuint32>(names.size()), &error) != CT_statusOK) {
-        return RefuseCall(tran, error != 0 ? error : CTerr_LimitReached);
-    }
+    done.data.PutStringArray(CTcont_keyObjectList, names);
     return FinishCall(admit.Completing(), mode, *tran, std::move(done));
 }
 
@@ -207,15 +197,10 @@ CTstatus CTcont_SetParameters(const char* name, CTkvs_ct parameters, CTses_ct se
     admit.Session(session).Mode(mode).Room(mode).Set(parameters).Then([&] { return ParseName(name, parsed); });
     admit.When([&] { return (stored = ParametersOf(StoreOf(admit), parsed)) != nullptr; }, CTcont_errNotFound);
     if (!admit.Admitted()) return admit.Refusal();
-    // A copy of the present parameters with the new entries merged in, put
-    // in place only when the whole merge succeeded.
-    SimSet merged;
-    CTerror error = CopyEventData(stored->Empty() ? CT_kvsEmpty : stored->Handle(), merged);
     SimSet given;
-    if (error == 0) error = CopyEventData(parameters, given);
-    if (error == 0) error = PutEventData(merged.Handle(), given);
+    const CTerror error = CopyEventData(parameters, given);
     if (error != 0) return RefuseCall(tran, error);
-    *stored = std::move(merged);
+    stored->Merge(given);
     return FinishCall(admit.Completing(), mode, *tran, ContainerDone(CTcont_evtSetParametersDone));
 }
 
@@ -231,33 +216,15 @@ CTstatus CTcont_GetParameters(const char* name, CTses_ct session, const CTkey* k
     admit.Argument(count <= kMaxQueryKeys && (count == 0 || keys != nullptr)).Then([&] { return ParseName(name, parsed); });
     admit.When([&] { return (stored = ParametersOf(StoreOf(admit), parsed)) != nullptr; }, CTcont_errNotFound);
     if (!admit.Admitted()) return admit.Refusal();
-    SimSet answer;
-    CTerror error = CopyEventData(stored->Empty() ? CT_kvsEmpty : stored->Handle(), answer);
-    if (error == 0 && count != 0) {
-        // Only the keys listed: each must be there.
-        SimSet chosen = SimSet::Create();
-        if (chosen.Empty()) error = CTerr_LimitReached;
+    SimSet answer = *stored;
+    CTerror error = 0;
+    if (count != 0) {
+        // Only the keys listed, in the order listed: each must be there.
+        SimSet chosen;
         for (CTuint32 i = 0; error == 0 && i < count; ++i) {
-            CTvaltyp type = 0;
-            if (CTkvs_GetType(answer.Handle(), keys[i], &type, &error) != CT_statusOK) {
-                error = CTerr_KeyNotFound;
-                break;
-            }
-            SimSet one;
-            error = CopyEventData(answer.Handle(), one);
-            if (error != 0) break;
-            // Keep only this key in the copy, then merge it in.
-            std::vector<CTkey> others;
-            CTkey key = Kvs_keyStart;
-            CTvaltyp each = 0;
-            while (CTkvs_GetNextKey(one.Handle(), &key, &each, &error) == CT_statusOK && key != Kvs_keyEnd) {
-                if (key != keys[i]) others.push_back(key);
-            }
-            error = 0;
-            if (!others.empty()) {
-                CTkvs_Remove(one.Handle(), others.data(), static_cast<CTuint32>(others.size()), &error);
-            }
-            error = PutEventData(chosen.Handle(), one);
+            const SimSet::Entry* entry = answer.Find(keys[i]);
+            if (entry == nullptr) error = CTerr_KeyNotFound;
+            else chosen.PutEntry(*entry);
         }
         if (error == 0) answer = std::move(chosen);
     }

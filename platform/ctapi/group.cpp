@@ -183,52 +183,24 @@ bool QueryKeys(const CTkey* keys, CTuint32 count, bool closed, std::vector<CTkey
 // listed); CTerr_KeyNotFound when a listed key is missing.
 CTerror KeepListed(SimSet& answer, const std::vector<CTkey>& listed) {
     if (listed.empty()) return 0;
-    CTerror error = 0;
     for (const CTkey key : listed) {
-        CTvaltyp type = 0;
-        if (CTkvs_GetType(answer.Handle(), key, &type, &error) != CT_statusOK) return CTerr_KeyNotFound;
+        if (answer.Find(key) == nullptr) return CTerr_KeyNotFound;
     }
-    std::vector<CTkey> unlisted;
-    CTkey key = Kvs_keyStart;
-    CTvaltyp type = 0;
-    while (CTkvs_GetNextKey(answer.Handle(), &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
-        if (std::find(listed.begin(), listed.end(), key) == listed.end()) unlisted.push_back(key);
-    }
-    if (!unlisted.empty() &&
-        CTkvs_Remove(answer.Handle(), unlisted.data(), static_cast<CTuint32>(unlisted.size()), &error) != CT_statusOK) {
-        return error;
-    }
+    answer.KeepOnly(listed);
     return 0;
-}
-
-// The status of a put as an error: 0, or the error (CTerr_LimitReached when
-// the library named none). The error is read after the put has written it.
-CTerror PutFailed(CTstatus status, const CTerror& error) {
-    if (status == CT_statusOK) return 0;
-    return error != 0 ? error : CTerr_LimitReached;
 }
 
 // The group's information: its own keys, the handles of its connections (in
 // the order made) and of the conferences they join it to, then the entries put
 // into it. The two arrays are always present, empty when the group joins
 // nothing, so that asking for them never fails with CTerr_KeyNotFound.
-CTerror GroupInfo(const SimGroup& group, const SimChannel& channel, SimConnections& connections, SimSet& info) {
-    info = SimSet::Create();
-    if (info.Empty()) return CTerr_LimitReached;
-    const CTkvs_ct set = info.Handle();
-    const std::string words = SimResourceWords(group.resources);
-    const struct {
-        CTkey key;
-        const char* text;
-    } texts[] = {{CTgrp_keyChannel, channel.Name().c_str()},
-                 {CTgrp_keyResources, words.c_str()},
-                 {CTgrp_keyCallerID, channel.CallerID().c_str()},
-                 {CTgrp_keyCalledID, channel.CalledID().c_str()}};
-    CTerror error = 0;
-    CTerror failed = PutFailed(CTkvs_PutUInt(set, CTgrp_keyACT, group.act, &error), error);
-    for (const auto& text : texts) {
-        if (failed == 0) failed = PutFailed(CTkvs_PutString(set, text.key, text.text, &error), error);
-    }
+SimSet GroupInfo(const SimGroup& group, const SimChannel& channel, SimConnections& connections) {
+    SimSet info;
+    info.PutUInt(CTgrp_keyACT, group.act);
+    info.PutString(CTgrp_keyChannel, channel.Name());
+    info.PutString(CTgrp_keyResources, SimResourceWords(group.resources));
+    info.PutString(CTgrp_keyCallerID, channel.CallerID());
+    info.PutString(CTgrp_keyCalledID, channel.CalledID());
     std::vector<CTuint32> joined;
     std::vector<CTuint32> conferences;
     for (const SimConnection* connection : connections.Of(group.handle)) {
@@ -236,60 +208,37 @@ CTerror GroupInfo(const SimGroup& group, const SimChannel& channel, SimConnectio
         const CTuint32 other = connection->first == group.handle ? connection->second : connection->first;
         if (connections.FindConference(other) != nullptr) conferences.push_back(other);
     }
-    const struct {
-        CTkey key;
-        const std::vector<CTuint32>& handles;
-    } arrays[] = {{CTconn_keyConnections, joined}, {CTconn_keyConferences, conferences}};
-    for (const auto& array : arrays) {
-        const CTuint32 count = static_cast<CTuint32>(array.handles.size());
-        if (failed == 0) {
-            failed = PutFailed(CTkvs_PutUIntArray(set, array.key, array.handles.data(), count, &error), error);
-        }
-    }
-    if (failed == 0 && group.info.Count() != 0) failed = PutFailed(CTkvs_Copy(set, group.info.Handle(), &error), error);
-    if (failed != 0) info.Reset();
-    return failed;
+    info.PutUIntArray(CTconn_keyConnections, joined);
+    info.PutUIntArray(CTconn_keyConferences, conferences);
+    info.Merge(group.info);
+    return info;
 }
 
 // The group's information into the caller's set, for the calls that answer it.
 CTerror DeliverInfo(const SimGroup& group, const SimChannel& channel, SimConnections& connections, CTkvs_ct destination,
                     bool handedOff = false) {
-    SimSet info;
-    CTerror error = GroupInfo(group, channel, connections, info);
-    if (error == 0 && handedOff) {
-        const CTkvs_ct set = info.Handle();
-        CTerror put = 0;
-        error = PutFailed(CTkvs_PutString(set, CTgrp_keyASI, group.asi.c_str(), &put), put);
-        if (error == 0) error = PutFailed(CTkvs_PutString(set, CTgrp_keyCatchTags, group.catchTags.c_str(), &put), put);
+    SimSet info = GroupInfo(group, channel, connections);
+    if (handedOff) {
+        info.PutString(CTgrp_keyASI, group.asi);
+        info.PutString(CTgrp_keyCatchTags, group.catchTags);
     }
-    return error != 0 ? error : Deliver(destination, info);
+    return Deliver(destination, info);
 }
 
 // The parameters of the group's resources, each put by the function given.
 template <typename Put>
-CTerror GroupParameters(const SimGroup& group, SimSet& answer, Put put) {
-    answer = SimSet::Create();
-    if (answer.Empty()) return CTerr_LimitReached;
+SimSet GroupParameters(const SimGroup& group, Put put) {
+    SimSet answer;
     for (std::size_t i = 0; i < kSimGroupParameters.size(); ++i) {
-        if (!group.Holds(kSimGroupParameters[i].resource)) continue;
-        const SimParameterInfo& parameter = kSimGroupParameters[i];
-        CTerror error = 0;
-        const CTerror failed = PutFailed(put(answer.Handle(), parameter, group.parameters[i], &error), error);
-        if (failed != 0) {
-            answer.Reset();
-            return failed;
-        }
+        if (group.Holds(kSimGroupParameters[i].resource)) put(answer, kSimGroupParameters[i], group.parameters[i]);
     }
-    return 0;
+    return answer;
 }
 
-CTstatus PutValue(CTkvs_ct set, const SimParameterInfo& parameter, CTint32 value, CTerror* error) {
-    return CTkvs_PutInt(set, parameter.key, value, error);
-}
+void PutValue(SimSet& set, const SimParameterInfo& parameter, CTint32 value) { set.PutInt(parameter.key, value); }
 
-CTstatus PutRange(CTkvs_ct set, const SimParameterInfo& parameter, CTint32, CTerror* error) {
-    const CTirange range{parameter.lower, parameter.upper};
-    return CTkvs_PutIRange(set, parameter.key, &range, error);
+void PutRange(SimSet& set, const SimParameterInfo& parameter, CTint32) {
+    set.PutIRange(parameter.key, parameter.lower, parameter.upper);
 }
 
 // ---- Resource commands ------------------------------------------------------
@@ -307,16 +256,10 @@ bool ReadNames(const char* const* names, CTuint32 count, std::vector<std::string
 }
 
 // The conditions that an RTC set names: its keys and its symbol values.
-void AddConditions(CTkvs_ct rtc, std::vector<CTkey>& conditions) {
-    CTkey key = Kvs_keyStart;
-    CTvaltyp type = 0;
-    CTerror error = 0;
-    while (CTkvs_GetNextKey(rtc, &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
-        conditions.push_back(key);
-        CTkey value = 0;
-        if (type == CTkvs_valtypSymbol && CTkvs_GetSymbol(rtc, key, &value, &error) == CT_statusOK) {
-            conditions.push_back(value);
-        }
+void AddConditions(const SimSet& rtc, std::vector<CTkey>& conditions) {
+    for (const SimSet::Entry& entry : rtc.Message().entries()) {
+        conditions.push_back(entry.key());
+        if (entry.type() == CTkvs_valtypSymbol) conditions.push_back(entry.word());
     }
 }
 
@@ -364,8 +307,11 @@ CTstatus StartResourceCommand(CallAdmission& admit, CTgrp_ct group, CommandStart
     particulars.objectID = group;
     particulars.objectClass = kGroupClass;
     particulars.rtcListed = true;
-    AddConditions(start.rtc, particulars.rtcConditions);
-    AddConditions(found.group->rtc.Handle(), particulars.rtcConditions);
+    SimSet commandRtc;
+    const CTerror copied = CopyEventData(start.rtc, commandRtc);
+    if (copied != 0) return RefuseCall(&tran, copied);
+    AddConditions(commandRtc, particulars.rtcConditions);
+    AddConditions(found.group->rtc, particulars.rtcConditions);
     if (start.command == Sim_cmdRetrieveSignals) {
         particulars.endsWhenBuffered = true;
         particulars.bufferedQualifier = Sd_qualNumSignals;
@@ -428,11 +374,7 @@ CTstatus AdjustPlayer(CTgrp_ct group, CTkey adjustment, CTtranInfo* tran, CTmode
         return RefuseCall(tran, CTerr_BadArgument);
     }
     SimEvent done = CompletionOf(eventID, group, kGroupClass);
-    done.data = SimSet::Create();
-    CTerror error = 0;
-    if (done.data.Empty() || CTkvs_PutInt(done.data.Handle(), parameter, adjusted, &error) != CT_statusOK) {
-        return RefuseCall(tran, CTerr_LimitReached);
-    }
+    done.data.PutInt(parameter, adjusted);
     value = adjusted;
     return FinishCall(*found.owner, mode, *tran, std::move(done));
 }
@@ -531,9 +473,7 @@ CTstatus CTgrp_GetRTC(CTgrp_ct group, CTkvs_ct rtc, CTtranInfo* tran, CTmode mod
     admit.Group(group).ResultSet(rtc).Mode(mode).Room(mode);
     if (!admit.Admitted()) return admit.Refusal();
     const LocatedGroup& found = admit.GroupFound();
-    SimSet copy;
-    CTerror error = CopyEventData(found.group->rtc.Handle(), copy);
-    if (error == 0) error = Deliver(rtc, copy);
+    const CTerror error = Deliver(rtc, found.group->rtc);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetRTCDone, group, kGroupClass));
 }
@@ -548,9 +488,8 @@ CTstatus CTgrp_GetGroupInfo(CTgrp_ct group, const CTkey* keys, CTuint32 count, C
     if (!admit.Admitted()) return admit.Refusal();
     const LocatedGroup& found = admit.GroupFound();
     SimWorld& world = admit.World();
-    SimSet answer;
-    CTerror error = GroupInfo(*found.group, ChannelOf(found), LiveConnectionsOf(world, *found.server), answer);
-    if (error == 0) error = KeepListed(answer, listed);
+    SimSet answer = GroupInfo(*found.group, ChannelOf(found), LiveConnectionsOf(world, *found.server));
+    CTerror error = KeepListed(answer, listed);
     if (error == 0) error = Deliver(info, answer);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetGroupInfoDone, group, kGroupClass));
@@ -571,12 +510,10 @@ CTstatus CTgrp_PutGroupInfo(CTgrp_ct group, CTkvs_ct info, CTtranInfo* tran, CTm
         CTerr_WrongState);
     if (!admit.Admitted()) return admit.Refusal();
     const LocatedGroup& found = admit.GroupFound();
-    // Merged into a copy first, so that a failure changes nothing.
-    SimSet merged;
-    error = CopyEventData(found.group->info.Handle(), merged);
-    if (error == 0) error = PutFailed(CTkvs_Copy(merged.Handle(), info, &error), error);
+    SimSet given;
+    error = CopyEventData(info, given);
     if (error != 0) return RefuseCall(tran, error);
-    found.group->info = std::move(merged);
+    found.group->info.Merge(given);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtPutGroupInfoDone, group, kGroupClass));
 }
 
@@ -592,9 +529,8 @@ CTstatus QueryParameters(CTgrp_ct group, const CTkey* keys, CTuint32 count, bool
     admit.Group(group).Argument(QueryKeys(keys, count, closedList, listed)).ResultSet(result).Mode(mode).Room(mode);
     if (!admit.Admitted()) return admit.Refusal();
     const LocatedGroup& found = admit.GroupFound();
-    SimSet answer;
-    CTerror error = GroupParameters(*found.group, answer, put);
-    if (error == 0) error = KeepListed(answer, listed);
+    SimSet answer = GroupParameters(*found.group, put);
+    CTerror error = KeepListed(answer, listed);
     if (error == 0) error = Deliver(result, answer);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(doneEvent, group, kGroupClass));
@@ -657,9 +593,7 @@ CTstatus CTgrp_GetParameterNames(CTgrp_ct group, const CTkey* keys, CTuint32 cou
     admit.Group(group).Argument(QueryKeys(keys, count, false, listed)).ResultSet(names).Mode(mode).Room(mode);
     if (!admit.Admitted()) return admit.Refusal();
     const LocatedGroup& found = admit.GroupFound();
-    CTerror error = 0;
-    SimSet answer = SimSet::Create();
-    if (answer.Empty()) return RefuseCall(tran, CTerr_LimitReached);
+    SimSet answer;
     const auto has = [&found](CTkey key) {
         const int index = SimParameterIndex(key);
         return index >= 0 && found.group->Holds(kSimGroupParameters[static_cast<std::size_t>(index)].resource);
@@ -669,10 +603,8 @@ CTstatus CTgrp_GetParameterNames(CTgrp_ct group, const CTkey* keys, CTuint32 cou
             if (has(parameter.key)) listed.push_back(parameter.key);
         }
     }
-    for (const CTkey key : listed) {
-        if (error == 0) error = PutFailed(CTkvs_PutBool(answer.Handle(), key, has(key) ? 1 : 0, &error), error);
-    }
-    if (error == 0) error = Deliver(names, answer);
+    for (const CTkey key : listed) answer.PutBool(key, has(key) ? 1 : 0);
+    const CTerror error = Deliver(names, answer);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetParameterNamesDone, group, kGroupClass));
 }

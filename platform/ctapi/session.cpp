@@ -82,6 +82,7 @@
 #include "ct_session.h"
 #include "handles.h"
 #include "journal.h"
+#include "kvs_message.h"
 #include "platform/host/host.h"
 #include "platform/host/host_clock.h"
 #include "platform/mediasim/data_sets.h"
@@ -109,35 +110,6 @@ constexpr CTuint32 kMaxParameterKeys = CTkvs_maxItems;
 // The longest sleep of a wait between two looks at the queue.
 constexpr CTuint32 kWaitSliceMs = 10;
 
-// The library's set functions, lent to the server model.
-SimSetAccess LibrarySets() {
-    SimSetAccess access;
-    access.Create = &CTkvs_Create;
-    access.Destroy = &CTkvs_Destroy;
-    access.Copy = &CTkvs_Copy;
-    access.NumElements = &CTkvs_NumElements;
-    access.GetType = &CTkvs_GetType;
-    access.GetNextKey = &CTkvs_GetNextKey;
-    access.Remove = &CTkvs_Remove;
-    access.GetBool = &CTkvs_GetBool;
-    access.GetInt = &CTkvs_GetInt;
-    access.GetUInt = &CTkvs_GetUInt;
-    access.GetStatus = &CTkvs_GetStatus;
-    access.GetSymbol = &CTkvs_GetSymbol;
-    access.GetString = &CTkvs_GetString;
-    access.GetStringArray = &CTkvs_GetStringArray;
-    access.GetUIntArray = &CTkvs_GetUIntArray;
-    access.PutBool = &CTkvs_PutBool;
-    access.PutInt = &CTkvs_PutInt;
-    access.PutUInt = &CTkvs_PutUInt;
-    access.PutStatus = &CTkvs_PutStatus;
-    access.PutSymbol = &CTkvs_PutSymbol;
-    access.PutString = &CTkvs_PutString;
-    access.PutStringArray = &CTkvs_PutStringArray;
-    access.PutUIntArray = &CTkvs_PutUIntArray;
-    return access;
-}
-
 bool ValidServiceName(const char* asi) { return IsValidText(asi, kMaxServiceNameLength) && *asi != '\0'; }
 
 // The server that the creation options name: Sim_keyServerName, a string, or
@@ -159,29 +131,14 @@ CTerror NamedServer(SimWorld& world, CTkvs_ct options, SimServer*& server) {
 // The values of the listed keys of the session's parameters, in a set of
 // their own; answers 0 or the error (a key never set: CTerr_KeyNotFound).
 CTerror ListedParameters(const SimSession& session, const CTkey* keys, CTuint32 count, SimSet& values) {
-    const CTkvs_ct parameters = session.Parameters();
-    CTerror error = 0;
+    const SimSet& parameters = session.Parameters();
     for (CTuint32 i = 0; i < count; ++i) {
-        CTvaltyp type = 0;
-        if (CTkvs_GetType(parameters, keys[i], &type, &error) != CT_statusOK) return CTerr_KeyNotFound;
+        if (parameters.Find(keys[i]) == nullptr) return CTerr_KeyNotFound;
     }
+    values = SimSet();
     if (count == 0) return 0;
-    const CTerror copied = CopyEventData(parameters, values);
-    if (copied != 0) return copied;
-    // Drop what was not asked for.
-    std::vector<CTkey> listed(keys, keys + count);
-    std::sort(listed.begin(), listed.end());
-    std::vector<CTkey> unlisted;
-    CTkey key = Kvs_keyStart;
-    CTvaltyp type = 0;
-    while (CTkvs_GetNextKey(values.Handle(), &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
-        if (!std::binary_search(listed.begin(), listed.end(), key)) unlisted.push_back(key);
-    }
-    if (!unlisted.empty() &&
-        CTkvs_Remove(values.Handle(), unlisted.data(), static_cast<CTuint32>(unlisted.size()), &error) != CT_statusOK) {
-        values.Reset();
-        return error;
-    }
+    values = parameters;
+    values.KeepOnly(std::vector<CTkey>(keys, keys + count));
     return 0;
 }
 
@@ -190,11 +147,6 @@ CTerror ListedParameters(const SimSession& session, const CTkey* keys, CTuint32 
 // ---- Shared by the calls that reach the model (session_model.h) -------------
 
 SimWorld& EnterServerModel() {
-    static const bool lent = [] {
-        SetSimSetAccess(LibrarySets());
-        return true;
-    }();
-    static_cast<void>(lent);
     SimWorld& world = SimWorld::Get();
     world.SettleAll();
     return world;
@@ -260,20 +212,17 @@ void FillRecord(CTtranInfo& tran, const SimEvent& event, CTses_ct session, CTuin
 CTerror PutEventData(CTkvs_ct destination, const SimSet& data) {
     if (data.Count() == 0) return 0;
     if (destination == CT_kvsEmpty) return CTerr_WrongState;
-    CTerror error = 0;
-    if (CTkvs_Copy(destination, data.Handle(), &error) != CT_statusOK) return error != 0 ? error : CTerr_WrongState;
-    return 0;
+    return KvsPutMessage(destination, data.Message());
 }
 
 CTerror CopyEventData(CTkvs_ct source, SimSet& copy) {
-    copy = SimSet::Create();
-    if (copy.Empty()) return CTerr_LimitReached;
-    CTerror error = 0;
-    if (CTkvs_Copy(copy.Handle(), source, &error) != CT_statusOK) {
-        copy.Reset();
-        return error != 0 ? error : CTerr_LimitReached;
+    copy = SimSet();
+    const CTerror error = KvsToMessage(source, copy.Message());
+    if (error == 0 && copy.Message().ByteSizeLong() > kSimMaxSetBytes) {
+        copy = SimSet();
+        return CTerr_LimitReached;
     }
-    return 0;
+    return error;
 }
 
 CTstatus FinishCall(SimSession& session, CTmode mode, CTtranInfo& tran, SimEvent completion) {
@@ -320,8 +269,7 @@ CTstatus CTses_Create(CTses_ct* session, const char* profile, CTuint32 act, CTkv
 
     const CTses_ct handle = IssueHandle(kSessionClass);
     if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
-    SimSet parameters = SimSet::Create();
-    SimSession* opened = parameters.Empty() ? nullptr : server->OpenSession(handle, act, std::move(parameters));
+    SimSession* opened = server->OpenSession(handle, act, SimSet());
     if (opened == nullptr) {
         ReleaseHandle(handle);
         return RefuseCall(tran, CTerr_LimitReached);
@@ -352,8 +300,9 @@ CTstatus CTses_SetParameters(CTses_ct session, CTkvs_ct parameters, CTtranInfo* 
     admit.Session(session).Set(parameters).Mode(mode).Room(mode);
     if (!admit.Admitted()) return admit.Refusal();
 
-    CTerror error = 0;
-    if (CTkvs_Copy(admit.Completing().Parameters(), parameters, &error) == CT_statusOK) error = 0;
+    SimSet given;
+    const CTerror error = CopyEventData(parameters, given);
+    if (error == 0) admit.Completing().Parameters().Merge(given);
     return FinishCall(admit.Completing(), mode, *tran,
                       CompletionOf(CTses_evtSetParametersDone, session, kSessionClass, error));
 }
@@ -562,8 +511,16 @@ CTstatus VXaia_SendRequest(CTses_ct session, const char* target, CTkey request, 
                           CompletionOf(VXaia_evtSendRequestDone, session, kSessionClass, CTerr_NotSupported));
     }
     const CTuint32 act = found.session->Act();
-    const SimRequest sent{session, target, request, requestSet, tran->eventData};
-    const SimRequestOutcome outcome = handler->HandleRequest(*found.server, sent);
+    SimRequest sent{session, target, request, SimSet()};
+    SimRequestOutcome outcome;
+    const CTerror copied = CopyEventData(requestSet, sent.entries);
+    if (copied != 0) return RefuseCall(tran, copied);
+    SimSet reply;
+    outcome = handler->HandleRequest(*found.server, sent, reply);
+    // The reply's entries into the record's set; a reply that does not fit
+    // fails the request.
+    const CTerror delivered = outcome.status == CT_statusOK ? PutEventData(tran->eventData, reply) : 0;
+    if (delivered != 0) outcome = SimRequestOutcome{CT_statusFail, delivered, 0};
     SimEvent done = CompletionOf(VXaia_evtSendRequestDone, session, kSessionClass, outcome.error);
     done.status = outcome.status;
     done.suberror = outcome.suberror;

@@ -76,8 +76,9 @@ public:
 
     CTses_ct Handle() const { return handle; }
     CTuint32 Act() const { return act; }
-    // The session's parameters, a set of the library.
-    CTkvs_ct Parameters() const { return parameters.Handle(); }
+    // The session's parameters.
+    SimSet& Parameters() { return parameters; }
+    const SimSet& Parameters() const { return parameters; }
 
     // The queue, first in first out.
     bool QueueFull() const { return queue.size() >= kSimMaxQueuedEvents; }
@@ -129,14 +130,13 @@ struct SimRequestOutcome {
 };
 
 // A request sent to a server: the session it came through, the target it
-// names (a channel), the request symbol, the set of its entries, and the set
-// that receives the reply's entries.
+// names (a channel), the request symbol, its entries, and the reply's
+// entries, which the handler fills.
 struct SimRequest {
     CTses_ct session = 0;
-    const char* target = "";
+    std::string target;
     CTkey request = 0;
-    CTkvs_ct requestSet = 0;
-    CTkvs_ct replySet = 0;
+    SimSet entries;
 };
 
 class SimServer;
@@ -145,7 +145,7 @@ class SimServer;
 class SimRequestHandler {
 public:
     virtual ~SimRequestHandler() = default;
-    virtual SimRequestOutcome HandleRequest(SimServer& server, const SimRequest& request) = 0;
+    virtual SimRequestOutcome HandleRequest(SimServer& server, const SimRequest& request, SimSet& reply) = 0;
 };
 
 // A service handle that a session holds: the ASI it was found under.
