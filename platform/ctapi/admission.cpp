@@ -48,7 +48,8 @@ LocatedObject LocateObject(SimWorld& world, CTuint32 handle) {
     return session != nullptr ? LocatedObject{at.server, at.store, at.object, session} : LocatedObject{};
 }
 
-CallAdmission::CallAdmission(CTtranInfo* record) : world(EnterServerModel()), tran(record) {
+CallAdmission::CallAdmission(CTtranInfo* record, CallReach_e reach)
+    : world(reach == ReachModel ? &EnterServerModel() : nullptr), tran(record) {
     if (tran == nullptr) {
         noRecord = true;
         error_ = CTerr_BadArgument;
@@ -57,35 +58,40 @@ CallAdmission::CallAdmission(CTtranInfo* record) : world(EnterServerModel()), tr
 
 CallAdmission& CallAdmission::Session(CTses_ct handle) {
     if (error_ != 0) return *this;
-    session = LocateSession(world, handle);
+    session = LocateSession(*world, handle);
     return Named(session.session, session.server);
 }
 
 CallAdmission& CallAdmission::Group(CTgrp_ct handle) {
     if (error_ != 0) return *this;
-    group = LocateGroup(world, handle);
+    group = LocateGroup(*world, handle);
     return Named(group.owner, group.server);
 }
 
 CallAdmission& CallAdmission::Conference(CTconf_ct handle) {
     if (error_ != 0) return *this;
-    conference = LocateConference(world, handle);
+    conference = LocateConference(*world, handle);
     return Named(conference.owner, conference.server);
 }
 
 CallAdmission& CallAdmission::Object(CTuint32 handle) {
     if (error_ != 0) return *this;
-    object = LocateObject(world, handle);
+    object = LocateObject(*world, handle);
     return Named(object.session, object.server);
 }
 
 CallAdmission& CallAdmission::Service(CTsrv_ct handle) {
     if (error_ != 0) return *this;
-    SimServer* holder = IsLiveHandle(handle, CTkvs_valtypService) ? world.ServerOfServiceHandle(handle) : nullptr;
+    SimServer* holder = IsLiveHandle(handle, CTkvs_valtypService) ? world->ServerOfServiceHandle(handle) : nullptr;
     const SimServiceHandle* held = holder != nullptr ? holder->FindServiceHandle(handle) : nullptr;
     SimSession* finder = held != nullptr ? holder->FindSession(held->session) : nullptr;
     if (finder == nullptr && IsLiveHandle(handle, CTkvs_valtypService)) ReleaseHandle(handle);
     return Named(finder, holder);
+}
+
+CallAdmission& CallAdmission::Live(CTuint32 handle, CTvaltyp objectClass) {
+    if (error_ == 0 && !IsLiveHandle(handle, objectClass)) error_ = CTerr_BadHandle;
+    return *this;
 }
 
 CallAdmission& CallAdmission::Named(SimSession* completingSession, SimServer* itsServer) {

@@ -50,12 +50,18 @@ struct LocatedObject {
 };
 LocatedObject LocateObject(SimWorld& world, CTuint32 handle);
 
+// How a call reaches the server: by entering the model in the process, or
+// through the link of its session with requests and replies (sim_link.h),
+// which then makes the model's own checks.
+enum CallReach_e { ReachModel, ReachLink };
+
 class CallAdmission {
 public:
-    // Enters the model and checks the record.
-    explicit CallAdmission(CTtranInfo* tran);
+    // Checks the record; a call that reaches the model enters it first.
+    explicit CallAdmission(CTtranInfo* tran, CallReach_e reach = ReachModel);
 
-    SimWorld& World() const { return world; }
+    // The model, for a call that reaches it.
+    SimWorld& World() const { return *world; }
     // The call's record; only while no refusal has been decided by the
     // record check (the record is not null then).
     CTtranInfo& Record() const { return *tran; }
@@ -69,6 +75,9 @@ public:
     CallAdmission& Object(CTuint32 handle);
     // A service handle: the session that found it completes the call.
     CallAdmission& Service(CTsrv_ct handle);
+    // For a call through the link: a live handle of the library of the
+    // class (CTerr_BadHandle); the server checks that its object is there.
+    CallAdmission& Live(CTuint32 handle, CTvaltyp objectClass);
 
     // A live set (CTerr_BadHandle); a set the call writes into, which must
     // also not be the read-only CT_kvsEmpty (CTerr_WrongState).
@@ -131,7 +140,7 @@ private:
     // the handle named none (CTerr_BadHandle).
     CallAdmission& Named(SimSession* completingSession, SimServer* itsServer);
 
-    SimWorld& world;
+    SimWorld* world;
     CTtranInfo* tran;
     CTerror error_ = 0;
     bool noRecord = false;

@@ -673,7 +673,11 @@ CTstatus CTgrp_WaitGroup(CTses_ct session, CTgrp_ct* group, CTuint32* act, CTint
     if (!admit.Admitted()) return admit.Refusal();
     SimWorld& world = admit.World();
 
-    return WaitForSession(world, session, timeoutMs, *tran, [&](const LocatedSession& found) -> std::optional<CTstatus> {
+    return WaitForSession(session, timeoutMs, *tran, [&]() -> std::optional<CTstatus> {
+        // Due work may have closed the session meanwhile.
+        world.SettleAll();
+        const LocatedSession found = LocateSession(world, session);
+        if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
         SimBoard* board = SimBoardOf(*found.server);
         if (board == nullptr) return RefuseCall(tran, CTerr_NotSupported);
         SimGroup* received = nullptr;

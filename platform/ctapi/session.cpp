@@ -88,16 +88,21 @@
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "platform/link/sim_link.h"
 #include "admission.h"
 #include "session_model.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+namespace wire = kalder::sim::v1;
 
 constexpr CTuint32 kSessionClass = CTkvs_valtypSession;
 constexpr CTuint32 kServiceClass = CTkvs_valtypService;
@@ -107,39 +112,143 @@ constexpr std::size_t kMaxServiceNameLength = 255;
 constexpr std::size_t kMaxTargetLength = 1023;
 // The most keys CTses_GetParameters reads in one call.
 constexpr CTuint32 kMaxParameterKeys = CTkvs_maxItems;
-// The longest sleep of a wait between two looks at the queue.
-constexpr CTuint32 kWaitSliceMs = 10;
 
 bool ValidServiceName(const char* asi) { return IsValidText(asi, kMaxServiceNameLength) && *asi != '\0'; }
 
-// The server that the creation options name: Sim_keyServerName, a string, or
+// What the library keeps of each of its sessions: the link to its server and
+// its ACT.
+struct ClientSession {
+    SimLink* link = nullptr;
+    CTuint32 act = 0;
+};
+
+// Built on first use and never destroyed, like the handle registry.
+std::unordered_map<CTses_ct, ClientSession>& Sessions() {
+    static auto* sessions = new std::unordered_map<CTses_ct, ClientSession>();
+    return *sessions;
+}
+
+// The service handles the library issued, by the number the server gave
+// each, with the link of the session that found it; and back.
+struct ClientService {
+    CTuint32 id = 0;
+    SimLink* link = nullptr;
+};
+struct ServiceMap {
+    std::unordered_map<CTsrv_ct, ClientService> byHandle;
+    std::unordered_map<CTuint32, CTsrv_ct> byId;
+    // Released asynchronously: the number still names the handle in the
+    // completion of the release, once.
+    std::unordered_map<CTuint32, CTsrv_ct> retired;
+};
+ServiceMap& Services() {
+    static auto* services = new ServiceMap();
+    return *services;
+}
+
+// The library's handle of a service the server numbered, or 0; the number
+// of a service released asynchronously is read once more, by its completion.
+CTsrv_ct ServiceHandleOf(CTuint32 id) {
+    ServiceMap& services = Services();
+    const auto found = services.byId.find(id);
+    if (found != services.byId.end()) return found->second;
+    const auto retired = services.retired.find(id);
+    if (retired == services.retired.end()) return 0;
+    const CTsrv_ct handle = retired->second;
+    services.retired.erase(retired);
+    return handle;
+}
+
+// Ends a service handle; one released asynchronously keeps its number for
+// the completion of the release.
+void ForgetService(CTsrv_ct handle, bool completionToCome = false) {
+    ServiceMap& services = Services();
+    const auto found = services.byHandle.find(handle);
+    if (found == services.byHandle.end()) return;
+    if (completionToCome) services.retired.emplace(found->second.id, handle);
+    services.byId.erase(found->second.id);
+    services.byHandle.erase(found);
+    ReleaseHandle(handle);
+}
+
+// The session's link (the default server's when the library holds no link
+// for it, so that the server answers for a handle it does not know).
+SimLink& LinkOf(CTses_ct session) {
+    const auto found = Sessions().find(session);
+    if (found != Sessions().end()) return *found->second.link;
+    return *SimLinkForServer(kSimDefaultServerName);
+}
+
+// The link that the creation options name: Sim_keyServerName, a string, or
 // the default server without it. Answers 0 or the error.
-CTerror NamedServer(SimWorld& world, CTkvs_ct options, SimServer*& server) {
+CTerror NamedServer(CTkvs_ct options, std::string& name, SimLink*& link) {
     CTvaltyp type = 0;
     CTerror error = 0;
-    const char* name = kSimDefaultServerName;
+    const char* named = kSimDefaultServerName;
     if (CTkvs_GetType(options, Sim_keyServerName, &type, &error) == CT_statusOK) {
         if (type != CTkvs_valtypString) return CTerr_WrongType;
-        if (CTkvs_GetString(options, Sim_keyServerName, &name, &error) != CT_statusOK) return error;
+        if (CTkvs_GetString(options, Sim_keyServerName, &named, &error) != CT_statusOK) return error;
     } else if (error != CTerr_KeyNotFound) {
         return error;
     }
-    server = IsValidText(name, kSimMaxServerNameLength) ? world.FindServer(name) : nullptr;
-    return server != nullptr ? 0 : CTerr_NoServer;
+    link = IsValidText(named, kSimMaxServerNameLength) ? SimLinkForServer(named) : nullptr;
+    if (link == nullptr) return CTerr_NoServer;
+    name = named;
+    return 0;
 }
 
-// The values of the listed keys of the session's parameters, in a set of
-// their own; answers 0 or the error (a key never set: CTerr_KeyNotFound).
-CTerror ListedParameters(const SimSession& session, const CTkey* keys, CTuint32 count, SimSet& values) {
-    const SimSet& parameters = session.Parameters();
-    for (CTuint32 i = 0; i < count; ++i) {
-        if (parameters.Find(keys[i]) == nullptr) return CTerr_KeyNotFound;
+// The record's fields from the reply's record; a service the server names by
+// its number is named by the library's handle.
+void FillFrom(CTtranInfo& tran, const wire::Record& record) {
+    tran.eventID = record.event_id();
+    tran.qualifier = record.qualifier();
+    tran.objectID =
+        record.object_class() == kServiceClass ? ServiceHandleOf(record.object_id()) : record.object_id();
+    tran.objectClass = record.object_class();
+    tran.sessionID = record.session_id();
+    tran.sessionACT = record.session_act();
+    tran.status = record.status();
+    tran.error = record.error();
+    tran.suberror = record.suberror();
+    tran.tranID = record.tran_id();
+    tran.msgType = record.msg_type();
+}
+
+// Ends a call with the server's reply: a refusal writes its status and error;
+// otherwise the record is filled and, for a call that succeeded, the reply's
+// data goes into the record's set (when it cannot, the call fails with that
+// error, as a synchronous completion's would).
+CTstatus Answer(const wire::Reply& reply, CTtranInfo& tran) {
+    if (reply.refused()) return RefuseCall(&tran, reply.error());
+    CTuint32 status = reply.status();
+    CTerror error = reply.has_record() ? reply.record().error() : 0;
+    if (status == CT_statusOK && reply.data().entries_size() != 0) {
+        const CTerror put = PutEventData(tran.eventData, SimSet(reply.data()));
+        if (put != 0) {
+            status = CT_statusFail;
+            error = put;
+        }
     }
-    values = SimSet();
-    if (count == 0) return 0;
-    values = parameters;
-    values.KeepOnly(std::vector<CTkey>(keys, keys + count));
-    return 0;
+    if (reply.has_record()) {
+        FillFrom(tran, reply.record());
+        tran.status = status == CT_statusStarted ? CT_statusStarted : status;
+        tran.error = error;
+    }
+    return static_cast<CTstatus>(status);
+}
+
+// The reply to a request through the session's link.
+wire::Reply Ask(CTses_ct session, const wire::Request& request) {
+    wire::Reply reply;
+    LinkOf(session).Call(request, reply);
+    return reply;
+}
+
+// A set's entries for a request (the set has been checked live).
+wire::KvSet EntriesOf(CTkvs_ct kvs) {
+    wire::KvSet entries;
+    KvsToMessage(kvs, entries);
+    return entries;
 }
 
 }  // namespace
@@ -260,101 +369,120 @@ CTstatus FinishCall(SimSession& session, CTmode mode, CTtranInfo& tran, SimEvent
 CTstatus CTses_Create(CTses_ct* session, const char* profile, CTuint32 act, CTkvs_ct options, CTtranInfo* tran,
                       CTmode mode) {
     const ClientCallGuard call("CTses_Create", Out(session), profile, act, options, Out(tran), mode);
-    CallAdmission admit(tran);
-    SimServer* server = nullptr;
+    CallAdmission admit(tran, ReachLink);
+    std::string server;
+    SimLink* link = nullptr;
     admit.Argument(session != nullptr).Text(profile, kMaxProfileLength).Set(options).Mode(mode).Then([&] {
-        return NamedServer(admit.World(), options, server);
+        return NamedServer(options, server, link);
     });
     if (!admit.Admitted()) return admit.Refusal();
 
     const CTses_ct handle = IssueHandle(kSessionClass);
     if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
-    SimSession* opened = server->OpenSession(handle, act, SimSet());
-    if (opened == nullptr) {
+    wire::Request request;
+    wire::CreateSession& create = *request.mutable_create_session();
+    create.set_session(handle);
+    create.set_act(act);
+    create.set_server(server);
+    create.set_mode(mode);
+    wire::Reply reply;
+    link->Call(request, reply);
+    if (reply.refused()) {
         ReleaseHandle(handle);
-        return RefuseCall(tran, CTerr_LimitReached);
+        return RefuseCall(tran, reply.error());
     }
+    Sessions()[handle] = ClientSession{link, act};
     *session = handle;
-    return FinishCall(*opened, mode, *tran, CompletionOf(CTses_evtCreateDone, handle, kSessionClass));
+    return Answer(reply, *tran);
 }
 
 CTstatus CTses_Destroy(CTses_ct session, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_Destroy", session, options, Out(tran), mode);
-    CallAdmission admit(tran);
-    admit.Session(session).Set(options).Mode(mode);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Set(options).Mode(mode);
     if (!admit.Admitted()) return admit.Refusal();
-    const LocatedSession& found = admit.SessionFound();
 
-    SimEvent done = CompletionOf(CTses_evtDestroyDone, session, kSessionClass);
-    done.tranID = SimNextTranID();
-    const CTuint32 act = found.session->Act();
-    for (const CTsrv_ct service : found.server->CloseSession(session)) ReleaseHandle(service);
-    ReleaseHandle(session);
-    FillRecord(*tran, done, session, act);
-    return CT_statusOK;
+    wire::Request request;
+    request.mutable_destroy_session()->set_session(session);
+    const wire::Reply reply = Ask(session, request);
+    if (!reply.refused()) {
+        for (const wire::ObjectRef& ended : reply.ended()) ForgetService(ServiceHandleOf(ended.id()));
+        ReleaseHandle(session);
+        Sessions().erase(session);
+    }
+    return Answer(reply, *tran);
 }
 
 CTstatus CTses_SetParameters(CTses_ct session, CTkvs_ct parameters, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_SetParameters", session, parameters, Out(tran), mode);
-    CallAdmission admit(tran);
-    admit.Session(session).Set(parameters).Mode(mode).Room(mode);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Set(parameters).Mode(mode);
     if (!admit.Admitted()) return admit.Refusal();
 
-    SimSet given;
-    const CTerror error = CopyEventData(parameters, given);
-    if (error == 0) admit.Completing().Parameters().Merge(given);
-    return FinishCall(admit.Completing(), mode, *tran,
-                      CompletionOf(CTses_evtSetParametersDone, session, kSessionClass, error));
+    wire::Request request;
+    wire::SetSessionParameters& set = *request.mutable_set_session_parameters();
+    set.set_session(session);
+    *set.mutable_parameters() = EntriesOf(parameters);
+    set.set_mode(mode);
+    return Answer(Ask(session, request), *tran);
 }
 
 CTstatus CTses_GetParameters(CTses_ct session, const CTkey* keys, CTuint32 count, CTkvs_ct options, CTtranInfo* tran,
                              CTmode mode) {
     const ClientCallGuard call("CTses_GetParameters", session, List(keys, count), count, options, Out(tran), mode);
-    CallAdmission admit(tran);
-    admit.Session(session).Argument(count <= kMaxParameterKeys && (count == 0 || keys != nullptr)).Set(options);
-    admit.Mode(mode);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Argument(count <= kMaxParameterKeys && (count == 0 || keys != nullptr));
+    admit.Set(options).Mode(mode);
     if (mode == CT_modeSync) admit.RecordSet();
-    admit.Room(mode);
     if (!admit.Admitted()) return admit.Refusal();
 
-    SimSet values;
-    const CTerror error = ListedParameters(admit.Completing(), keys, count, values);
-    SimEvent done = CompletionOf(CTses_evtGetParametersDone, session, kSessionClass, error);
-    if (error == 0) done.data = std::move(values);
-    return FinishCall(admit.Completing(), mode, *tran, std::move(done));
+    wire::Request request;
+    wire::GetSessionParameters& get = *request.mutable_get_session_parameters();
+    get.set_session(session);
+    if (count != 0) get.mutable_keys()->Add(keys, keys + count);
+    get.set_mode(mode);
+    return Answer(Ask(session, request), *tran);
 }
 
 CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) {
     const ClientCallGuard call("CTses_WaitEvent", session, timeoutMs, Out(tran));
-    CallAdmission admit(tran);
-    admit.Session(session).RecordSet();
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).RecordSet();
     if (!admit.Admitted()) return admit.Refusal();
 
-    return WaitForSession(admit.World(), session, timeoutMs, *tran, [tran, session](const LocatedSession& found) {
-        std::optional<CTstatus> answer;
-        if (const SimEvent* next = found.session->Front()) {
-            const CTerror error = PutEventData(tran->eventData, next->data);
-            if (error != 0) return std::optional<CTstatus>(RefuseCall(tran, error));
-            const SimEvent event = found.session->TakeFront();
-            FillRecord(*tran, event, session, found.session->Act());
-            answer = static_cast<CTstatus>(event.status);
+    return WaitForSession(session, timeoutMs, *tran, [tran, session]() -> std::optional<CTstatus> {
+        wire::Request request;
+        wire::TakeEvent& take = *request.mutable_take_event();
+        take.set_session(session);
+        take.set_read_only_data(tran->eventData == CT_kvsEmpty);
+        const wire::Reply reply = Ask(session, request);
+        if (reply.refused()) return RefuseCall(tran, reply.error());
+        if (reply.none()) return std::nullopt;
+        const CTerror error = PutEventData(tran->eventData, SimSet(reply.data()));
+        if (error != 0) {
+            // The event stays on the queue, first as it was.
+            wire::Request back;
+            wire::ReturnEvent& event = *back.mutable_return_event();
+            event.set_session(session);
+            *event.mutable_event() = reply.record();
+            *event.mutable_data() = reply.data();
+            event.set_completion(reply.completion());
+            Ask(session, back);
+            return RefuseCall(tran, error);
         }
-        return answer;
+        FillFrom(*tran, reply.record());
+        return static_cast<CTstatus>(reply.status());
     });
 }
 
-CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CTtranInfo& tran, const WaitLook& look) {
+CTstatus WaitForSession(CTses_ct session, CTint32 timeoutMs, CTtranInfo& tran, const WaitLook& look) {
     // Ticks are whole milliseconds, so a wait ends at the first tick past its
     // time-out: it then lasts at least that long. 0 (or less) polls once.
     const CTuint32 timeout = timeoutMs < 0 ? 0 : static_cast<CTuint32>(timeoutMs);
     const CTuint32 deadline = timeout == 0 ? 0 : timeout + 1;
     const CTuint32 start = HostTickCount();
     for (;;) {
-        world.SettleAll();
-        // Due work may have closed the session meanwhile.
-        const LocatedSession found = LocateSession(world, session);
-        if (found.session == nullptr) return RefuseCall(&tran, CTerr_BadHandle);
-        if (const std::optional<CTstatus> answer = look(found)) return *answer;
+        if (const std::optional<CTstatus> answer = look()) return *answer;
         const CTuint32 waited = HostTicksBetween(start, HostTickCount());
         // A terminate signal (SIGTERM, SIGHUP) ends the wait at once, as its
         // time-out would, so that the run unwinds and ends by it.
@@ -364,46 +492,39 @@ CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CT
             expired.objectClass = kSessionClass;
             expired.status = CTses_statusTimeout;
             expired.error = CTerr_Timeout;
-            FillRecord(tran, expired, session, found.session->Act());
+            const auto found = Sessions().find(session);
+            FillRecord(tran, expired, session, found != Sessions().end() ? found->second.act : 0);
             return CTses_statusTimeout;
         }
-        // Sleep until the time-out or the next due work, in short slices.
-        CTuint32 nap = std::min(kWaitSliceMs, deadline - waited);
-        CTuint32 due = 0;
-        if (world.NextDue(due)) nap = std::min(nap, due);
-        HostSleep(std::max<CTuint32>(nap, 1));
+        LinkOf(session).WaitForNews(session, start + deadline);
     }
 }
 
 CTstatus CTses_PutEvent(CTses_ct target, CTkvs_ct event, CTtranInfo* tran) {
     const ClientCallGuard call("CTses_PutEvent", target, event, Out(tran));
-    CallAdmission admit(tran);
-    admit.Session(target).Set(event).When([&] { return !admit.Completing().QueueFull(); }, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(target, kSessionClass).Set(event);
     if (!admit.Admitted()) return admit.Refusal();
-    const LocatedSession& found = admit.SessionFound();
 
-    SimEvent delivered;
-    const CTerror copied = CopyEventData(event, delivered.data);
-    if (copied != 0) return RefuseCall(tran, copied);
-    delivered.eventID = CTses_evtUserEvent;
-    delivered.objectID = target;
-    delivered.objectClass = kSessionClass;
-    delivered.tranID = SimNextTranID();
-    SimEvent done = CompletionOf(CTses_evtPutEventDone, target, kSessionClass);
-    done.tranID = delivered.tranID;
-    found.session->Post(std::move(delivered));
-    FillRecord(*tran, done, target, found.session->Act());
-    return CT_statusOK;
+    wire::Request request;
+    wire::PutEvent& put = *request.mutable_put_event();
+    put.set_session(target);
+    *put.mutable_data() = EntriesOf(event);
+    return Answer(Ask(target, request), *tran);
 }
 
 CTstatus CTses_Stop(CTses_ct session, CTuint32 tranID, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_Stop", session, tranID, Out(tran), mode);
-    CallAdmission admit(tran);
-    admit.Session(session).Mode(mode).Room(mode);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Mode(mode);
     if (!admit.Admitted()) return admit.Refusal();
 
-    const CTerror error = admit.Completing().Stop(tranID) ? 0 : CTerr_UnknownTransaction;
-    return FinishCall(admit.Completing(), mode, *tran, CompletionOf(CTses_evtStopDone, session, kSessionClass, error));
+    wire::Request request;
+    wire::StopTransaction& stop = *request.mutable_stop_transaction();
+    stop.set_session(session);
+    stop.set_tran_id(tranID);
+    stop.set_mode(mode);
+    return Answer(Ask(session, request), *tran);
 }
 
 namespace {
@@ -411,120 +532,115 @@ namespace {
 // Registering and unregistering an ASI check the same arguments and differ
 // only in what the server is asked to do.
 CTstatus ServiceCall(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode,
-                     CTerror (SimServer::*change)(CTses_ct, const std::string&), CTkey doneEvent) {
-    CallAdmission admit(tran);
-    admit.Session(session).Argument(ValidServiceName(asi)).Set(options).Mode(mode).Room(mode);
+                     bool registering) {
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Argument(ValidServiceName(asi)).Set(options).Mode(mode);
     if (!admit.Admitted()) return admit.Refusal();
 
-    const CTerror error = (admit.Server().*change)(session, asi);
-    return FinishCall(admit.Completing(), mode, *tran, CompletionOf(doneEvent, session, kSessionClass, error));
+    wire::Request request;
+    wire::ChangeService& change = *request.mutable_change_service();
+    change.set_session(session);
+    change.set_asi(asi);
+    change.set_registering(registering);
+    change.set_mode(mode);
+    return Answer(Ask(session, request), *tran);
 }
 
 }  // namespace
 
 CTstatus CTses_RegisterService(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_RegisterService", session, asi, options, Out(tran), mode);
-    return ServiceCall(session, asi, options, tran, mode, &SimServer::RegisterService, CTses_evtRegisterServiceDone);
+    return ServiceCall(session, asi, options, tran, mode, true);
 }
 
 CTstatus CTses_UnregisterService(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_UnregisterService", session, asi, options, Out(tran), mode);
-    return ServiceCall(session, asi, options, tran, mode, &SimServer::UnregisterService,
-                       CTses_evtUnregisterServiceDone);
+    return ServiceCall(session, asi, options, tran, mode, false);
 }
 
 CTstatus CTses_FindService(CTsrv_ct* service, CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran,
                            CTmode mode) {
     const ClientCallGuard call("CTses_FindService", Out(service), session, asi, options, Out(tran), mode);
-    CallAdmission admit(tran);
-    admit.Argument(service != nullptr).Session(session).Argument(ValidServiceName(asi)).Set(options).Mode(mode);
-    admit.Room(mode);
+    CallAdmission admit(tran, ReachLink);
+    admit.Argument(service != nullptr).Live(session, kSessionClass).Argument(ValidServiceName(asi)).Set(options);
+    admit.Mode(mode);
     if (!admit.Admitted()) return admit.Refusal();
-    const LocatedSession& found = admit.SessionFound();
 
-    if (found.server->ServiceOwner(asi) == 0) {
-        return FinishCall(*found.session, mode, *tran,
-                          CompletionOf(CTses_evtFindServiceDone, session, kSessionClass, CTerr_NotFound));
+    wire::Request request;
+    wire::FindService& find = *request.mutable_find_service();
+    find.set_session(session);
+    find.set_asi(asi);
+    find.set_mode(mode);
+    find.set_no_handle_left(!HandlesLeft());
+    const wire::Reply reply = Ask(session, request);
+    // A service found gets a handle of the library.
+    for (const wire::ObjectRef& made : reply.made()) {
+        const CTsrv_ct handle = IssueHandle(kServiceClass);
+        Services().byHandle[handle] = ClientService{made.id(), &LinkOf(session)};
+        Services().byId[made.id()] = handle;
+        *service = handle;
     }
-    const CTsrv_ct handle = IssueHandle(kServiceClass);
-    const CTerror error = handle == 0 ? CTerr_LimitReached : found.server->AddServiceHandle(handle, session, asi);
-    if (error != 0) {
-        if (handle != 0) ReleaseHandle(handle);
-        return FinishCall(*found.session, mode, *tran,
-                          CompletionOf(CTses_evtFindServiceDone, session, kSessionClass, error));
-    }
-    *service = handle;
-    return FinishCall(*found.session, mode, *tran, CompletionOf(CTses_evtFindServiceDone, handle, kServiceClass));
+    return Answer(reply, *tran);
 }
 
 CTstatus CTses_ReleaseService(CTsrv_ct service, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_ReleaseService", service, options, Out(tran), mode);
-    CallAdmission admit(tran);
-    admit.Service(service).Set(options).Mode(mode).Room(mode);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(service, kServiceClass).Set(options).Mode(mode);
     if (!admit.Admitted()) return admit.Refusal();
 
-    admit.Server().DropServiceHandle(service);
-    ReleaseHandle(service);
-    return FinishCall(admit.Completing(), mode, *tran, CompletionOf(CTses_evtReleaseServiceDone, service, kServiceClass));
+    const auto held = Services().byHandle.find(service);
+    if (held == Services().byHandle.end()) return RefuseCall(tran, CTerr_BadHandle);
+    wire::Request request;
+    wire::ReleaseService& release = *request.mutable_release_service();
+    release.set_service(held->second.id);
+    release.set_mode(mode);
+    wire::Reply reply;
+    held->second.link->Call(request, reply);
+    // A handle whose holder is gone ends too: the one rule for a stale handle.
+    const CTuint32 status = Answer(reply, *tran);
+    if (!reply.refused() || reply.error() == CTerr_BadHandle) {
+        ForgetService(service, !reply.refused() && mode == CT_modeAsync);
+    }
+    return static_cast<CTstatus>(status);
 }
 
 CTstatus CTses_SendMessage(CTtranInfo* message, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_SendMessage", Record(message), Out(tran), mode);
-    CallAdmission admit(tran);
+    CallAdmission admit(tran, ReachLink);
     admit.Argument(message != nullptr);
     // The record may be the message itself.
     const CTtranInfo sent = admit.Admitted() ? *message : CTtranInfo{};
-    admit.Session(sent.sessionID).Set(sent.eventData).Mode(mode);
-    admit.When([&] { return !admit.Completing().QueueFull(); }, CTerr_LimitReached);
+    admit.Live(sent.sessionID, kSessionClass).Set(sent.eventData).Mode(mode);
     if (!admit.Admitted()) return admit.Refusal();
-    const LocatedSession& found = admit.SessionFound();
 
-    SimEvent delivered;
-    const CTerror copied = CopyEventData(sent.eventData, delivered.data);
-    if (copied != 0) return RefuseCall(tran, copied);
-    delivered.eventID = sent.eventID;
-    delivered.qualifier = sent.qualifier;
-    delivered.objectID = sent.objectID;
-    delivered.objectClass = sent.objectClass;
-    delivered.msgType = sent.msgType;
-    delivered.tranID = SimNextTranID();
-    SimEvent done = CompletionOf(CTses_evtSendMessageDone, sent.sessionID, kSessionClass);
-    done.tranID = delivered.tranID;
-    found.session->Post(std::move(delivered));
-    FillRecord(*tran, done, sent.sessionID, found.session->Act());
-    return CT_statusOK;
+    wire::Request request;
+    wire::SendMessage& send = *request.mutable_send_message();
+    wire::Record& record = *send.mutable_message();
+    record.set_event_id(sent.eventID);
+    record.set_qualifier(sent.qualifier);
+    record.set_object_id(sent.objectID);
+    record.set_object_class(sent.objectClass);
+    record.set_session_id(sent.sessionID);
+    record.set_msg_type(sent.msgType);
+    *send.mutable_data() = EntriesOf(sent.eventData);
+    return Answer(Ask(sent.sessionID, request), *tran);
 }
 
 CTstatus VXaia_SendRequest(CTses_ct session, const char* target, CTkey request, CTkvs_ct requestSet, CTuint32 reserved1,
                            CTtranInfo* tran, CTuint32 reserved2, CTuint32 reserved3) {
     const ClientCallGuard call("VXaia_SendRequest", session, target, request, requestSet, reserved1, Out(tran),
                                reserved2, reserved3);
-    CallAdmission admit(tran);
-    admit.Session(session).Text(target, kMaxTargetLength).Set(requestSet).RecordSet();
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Text(target, kMaxTargetLength).Set(requestSet).RecordSet();
     admit.Argument(reserved1 == 0 && reserved2 == 0 && reserved3 == 0);
     if (!admit.Admitted()) return admit.Refusal();
-    const LocatedSession& found = admit.SessionFound();
 
-    SimRequestHandler* handler = found.server->RequestHandler();
-    if (handler == nullptr) {
-        return FinishCall(*found.session, CT_modeSync, *tran,
-                          CompletionOf(VXaia_evtSendRequestDone, session, kSessionClass, CTerr_NotSupported));
-    }
-    const CTuint32 act = found.session->Act();
-    SimRequest sent{session, target, request, SimSet()};
-    SimRequestOutcome outcome;
-    const CTerror copied = CopyEventData(requestSet, sent.entries);
-    if (copied != 0) return RefuseCall(tran, copied);
-    SimSet reply;
-    outcome = handler->HandleRequest(*found.server, sent, reply);
-    // The reply's entries into the record's set; a reply that does not fit
-    // fails the request.
-    const CTerror delivered = outcome.status == CT_statusOK ? PutEventData(tran->eventData, reply) : 0;
-    if (delivered != 0) outcome = SimRequestOutcome{CT_statusFail, delivered, 0};
-    SimEvent done = CompletionOf(VXaia_evtSendRequestDone, session, kSessionClass, outcome.error);
-    done.status = outcome.status;
-    done.suberror = outcome.suberror;
-    done.tranID = SimNextTranID();
-    FillRecord(*tran, done, session, act);
-    return static_cast<CTstatus>(outcome.status);
+    wire::Request asked;
+    wire::SendRequest& send = *asked.mutable_send_request();
+    send.set_session(session);
+    send.set_target(target);
+    send.set_request(request);
+    *send.mutable_entries() = EntriesOf(requestSet);
+    return Answer(Ask(session, asked), *tran);
 }

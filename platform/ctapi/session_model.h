@@ -61,11 +61,10 @@ CTerror CopyEventData(CTkvs_ct source, SimSet& copy);
 CTstatus FinishCall(SimSession& session, CTmode mode, CTtranInfo& tran, SimEvent completion);
 
 // What a wait finds at one look: a status to answer, or nothing yet.
-using WaitLook = std::function<std::optional<CTstatus>(const LocatedSession& found)>;
-// Waits for the session as CTses_WaitEvent does: settles due work and looks,
-// then sleeps until the time-out or the next due work, in short slices, to
-// the first tick past the time-out (0 or less looks once). A session that
-// closes meanwhile is refused; at the time-out, or at once when a terminate
-// signal has arrived, the record says so and the wait answers
-// CTses_statusTimeout.
-CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CTtranInfo& tran, const WaitLook& look);
+using WaitLook = std::function<std::optional<CTstatus>()>;
+// Waits for the session as CTses_WaitEvent does: looks, then waits for news
+// on the session's link until the time-out, and looks again, to the first
+// tick past the time-out (0 or less looks once). At the time-out, or at once
+// when a terminate signal has arrived, the record says so and the wait
+// answers CTses_statusTimeout.
+CTstatus WaitForSession(CTses_ct session, CTint32 timeoutMs, CTtranInfo& tran, const WaitLook& look);

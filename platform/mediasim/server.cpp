@@ -16,6 +16,12 @@ CTuint32 SimNextTranID() {
     return last;
 }
 
+CTuint32 SimNextObjectID() {
+    static CTuint32 last = 0;
+    if (last == std::numeric_limits<CTuint32>::max()) return 0;
+    return ++last;
+}
+
 // ---- Sessions ---------------------------------------------------------------
 
 SimSession::SimSession(CTses_ct sessionHandle, CTuint32 sessionAct, SimSet sessionParameters)
@@ -34,6 +40,18 @@ SimEvent SimSession::TakeFront() {
     queue.pop_front();
     if (event.completion) pending.erase(event.tranID);
     return event;
+}
+
+void SimSession::Restore(SimEvent event) {
+    if (event.completion) {
+        SimTransaction transaction;
+        transaction.tranID = event.tranID;
+        transaction.objectID = event.objectID;
+        transaction.objectClass = event.objectClass;
+        transaction.completed = true;
+        pending.emplace(event.tranID, std::move(transaction));
+    }
+    queue.push_front(std::move(event));
 }
 
 bool SimSession::Begin(SimTransaction transaction) {

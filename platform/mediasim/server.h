@@ -35,6 +35,9 @@ inline constexpr std::size_t kSimMaxSettleSteps = 100000;
 // A new transaction ID: unique in the process (until 2^32 - 1 have been
 // issued) and never 0.
 CTuint32 SimNextTranID();
+// A new number for an object the model makes (a service handle): from the
+// model's own counter, never 0; 0 once every number has been issued.
+CTuint32 SimNextObjectID();
 
 // An event on a session's queue: the fields of the transaction record that
 // it fills when taken (sessionID and sessionACT come from the session), and
@@ -91,6 +94,9 @@ public:
     // Takes the first event off the queue (the queue must not be empty); a
     // completion ends its pending transaction.
     SimEvent TakeFront();
+    // Puts an event just taken back at the front of the queue, a completion
+    // with its transaction pending again (its work is over).
+    void Restore(SimEvent event);
 
     // Pending transactions.
     bool TransactionsFull() const { return pending.size() >= kSimMaxPendingTransactions; }

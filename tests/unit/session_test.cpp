@@ -821,7 +821,12 @@ TEST_F(SessionTest, SessionsOfAnotherServerAreIndependent) {
     EXPECT_EQ(CTses_FindService(&service, thereToo, "here.only", CT_kvsEmpty, &tran, CT_modeSync), CT_statusFail);
     EXPECT_EQ(tran.error, CTerr_NotFound);
     EXPECT_EQ(CTses_FindService(&service, thereToo, "shared.asi", CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
-    EXPECT_EQ(SimWorld::Get().ServerOfServiceHandle(service), SimWorld::Get().ServerOfSession(there));
+    // The service handle is held on the second server, by the session that
+    // found it there.
+    CTtranInfo released = NewRecord(data);
+    EXPECT_EQ(CTses_ReleaseService(service, CT_kvsEmpty, &released, CT_modeSync), CT_statusOK);
+    EXPECT_EQ(released.sessionID, thereToo);
+    EXPECT_EQ(released.objectID, service);
 
     // Queues are the session's own.
     ASSERT_EQ(CTses_SetParameters(there, CT_kvsEmpty, &tran, CT_modeAsync), CT_statusStarted);

@@ -1,0 +1,15 @@
+// The server model's side of the boundary: one dispatcher that takes a
+// client's request (platform/link/kalder_sim.proto) to the handler of its
+// kind, which decodes it, makes the model's own checks (the objects named are
+// there, room on the session's queue, ...), applies it and encodes the reply.
+// The client library has made the checks of the arguments first, in the
+// order of the call; the model's come after them.
+#pragma once
+
+#include "platform/link/kalder_sim.pb.h"
+
+class SimWorld;
+
+// Answers one request. A request of no kind the model knows is refused with
+// CTerr_NotSupported.
+void SimDispatch(SimWorld& world, const kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply);
