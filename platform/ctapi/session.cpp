@@ -133,13 +133,18 @@ std::unordered_map<CTses_ct, ClientSession>& Sessions() {
 struct ClientService {
     CTuint32 id = 0;
     SimLink* link = nullptr;
+    CTses_ct session = 0;  // that found it
+};
+struct RetiredService {
+    CTsrv_ct handle = 0;
+    CTses_ct session = 0;
 };
 struct ServiceMap {
     std::unordered_map<CTsrv_ct, ClientService> byHandle;
     std::unordered_map<CTuint32, CTsrv_ct> byId;
     // Released asynchronously: the number still names the handle in the
     // completion of the release, once.
-    std::unordered_map<CTuint32, CTsrv_ct> retired;
+    std::unordered_map<CTuint32, RetiredService> retired;
 };
 ServiceMap& Services() {
     static auto* services = new ServiceMap();
@@ -154,7 +159,7 @@ CTsrv_ct ServiceHandleOf(CTuint32 id) {
     if (found != services.byId.end()) return found->second;
     const auto retired = services.retired.find(id);
     if (retired == services.retired.end()) return 0;
-    const CTsrv_ct handle = retired->second;
+    const CTsrv_ct handle = retired->second.handle;
     services.retired.erase(retired);
     return handle;
 }
@@ -165,7 +170,7 @@ void ForgetService(CTsrv_ct handle, bool completionToCome = false) {
     ServiceMap& services = Services();
     const auto found = services.byHandle.find(handle);
     if (found == services.byHandle.end()) return;
-    if (completionToCome) services.retired.emplace(found->second.id, handle);
+    if (completionToCome) services.retired.emplace(found->second.id, RetiredService{handle, found->second.session});
     services.byId.erase(found->second.id);
     services.byHandle.erase(found);
     ReleaseHandle(handle);
@@ -223,7 +228,7 @@ CTstatus Answer(const wire::Reply& reply, CTtranInfo& tran) {
     CTuint32 status = reply.status();
     CTerror error = reply.has_record() ? reply.record().error() : 0;
     if (status == CT_statusOK && reply.data().entries_size() != 0) {
-        const CTerror put = PutEventData(tran.eventData, SimSet(reply.data()));
+        const CTerror put = PutEventData(tran.eventData, reply.data());
         if (put != 0) {
             status = CT_statusFail;
             error = put;
@@ -238,7 +243,7 @@ CTstatus Answer(const wire::Reply& reply, CTtranInfo& tran) {
 }
 
 // The reply to a request through the session's link.
-wire::Reply Ask(CTses_ct session, const wire::Request& request) {
+wire::Reply Ask(CTses_ct session, wire::Request& request) {
     wire::Reply reply;
     LinkOf(session).Call(request, reply);
     return reply;
@@ -318,10 +323,12 @@ void FillRecord(CTtranInfo& tran, const SimEvent& event, CTses_ct session, CTuin
     tran.msgType = event.msgType;
 }
 
-CTerror PutEventData(CTkvs_ct destination, const SimSet& data) {
-    if (data.Count() == 0) return 0;
+CTerror PutEventData(CTkvs_ct destination, const SimSet& data) { return PutEventData(destination, data.Message()); }
+
+CTerror PutEventData(CTkvs_ct destination, const kalder::sim::v1::KvSet& data) {
+    if (data.entries_size() == 0) return 0;
     if (destination == CT_kvsEmpty) return CTerr_WrongState;
-    return KvsPutMessage(destination, data.Message());
+    return KvsPutMessage(destination, data);
 }
 
 CTerror CopyEventData(CTkvs_ct source, SimSet& copy) {
@@ -407,6 +414,8 @@ CTstatus CTses_Destroy(CTses_ct session, CTkvs_ct options, CTtranInfo* tran, CTm
     const wire::Reply reply = Ask(session, request);
     if (!reply.refused()) {
         for (const wire::ObjectRef& ended : reply.ended()) ForgetService(ServiceHandleOf(ended.id()));
+        // A release's completion still to come went with the session's queue.
+        std::erase_if(Services().retired, [session](const auto& retired) { return retired.second.session == session; });
         ReleaseHandle(session);
         Sessions().erase(session);
     }
@@ -458,7 +467,7 @@ CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) 
         const wire::Reply reply = Ask(session, request);
         if (reply.refused()) return RefuseCall(tran, reply.error());
         if (reply.none()) return std::nullopt;
-        const CTerror error = PutEventData(tran->eventData, SimSet(reply.data()));
+        const CTerror error = PutEventData(tran->eventData, reply.data());
         if (error != 0) {
             // The event stays on the queue, first as it was.
             wire::Request back;
@@ -576,7 +585,7 @@ CTstatus CTses_FindService(CTsrv_ct* service, CTses_ct session, const char* asi,
     // A service found gets a handle of the library.
     for (const wire::ObjectRef& made : reply.made()) {
         const CTsrv_ct handle = IssueHandle(kServiceClass);
-        Services().byHandle[handle] = ClientService{made.id(), &LinkOf(session)};
+        Services().byHandle[handle] = ClientService{made.id(), &LinkOf(session), session};
         Services().byId[made.id()] = handle;
         *service = handle;
     }

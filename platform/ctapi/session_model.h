@@ -50,6 +50,7 @@ void FillRecord(CTtranInfo& tran, const SimEvent& event, CTses_ct session, CTuin
 // replacing entries of the same keys; answers 0 or the error
 // (CTerr_WrongState for the read-only CT_kvsEmpty).
 CTerror PutEventData(CTkvs_ct destination, const SimSet& data);
+CTerror PutEventData(CTkvs_ct destination, const kalder::sim::v1::KvSet& data);
 // Makes copy a new set holding the source's entries; answers 0 or the error.
 CTerror CopyEventData(CTkvs_ct source, SimSet& copy);
 

@@ -24,7 +24,7 @@ class EmbeddedLink : public SimLink {
 public:
     explicit EmbeddedLink(SimWorld& model) : world(model) {}
 
-    void Call(const kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply) override {
+    void Call(kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply) override {
         world.SettleAll();
         SimDispatch(world, request, reply);
     }

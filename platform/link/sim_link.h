@@ -14,8 +14,8 @@ class SimLink {
 public:
     virtual ~SimLink() = default;
 
-    // One request and its reply.
-    virtual void Call(const kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply) = 0;
+    // One request and its reply; the link may take the request's data.
+    virtual void Call(kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply) = 0;
     // Returns once news for the session may have arrived, or at the latest
     // when the host's clock reaches the tick deadline (it may return sooner;
     // the caller looks again and waits again).

@@ -138,8 +138,8 @@ std::string Text(const std::string& bytes) { return bytes; }
 
 // ---- The handlers -----------------------------------------------------------
 
-void CreateSession(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::CreateSession& call = request.create_session();
+void CreateSession(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::CreateSession& call = *request.mutable_create_session();
     SimServer* server = world.FindServer(call.server().c_str());
     if (server == nullptr) return Refuse(reply, CTerr_NoServer);
     SimSession* opened = server->OpenSession(call.session(), call.act(), SimSet());
@@ -147,7 +147,7 @@ void CreateSession(SimWorld& world, const wire::Request& request, wire::Reply& r
     Finish(reply, *opened, call.mode(), CompletionOf(CTses_evtCreateDone, call.session(), kSessionClass));
 }
 
-void DestroySession(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
+void DestroySession(SimWorld& world, wire::Request& request, wire::Reply& reply) {
     const CTuint32 handle = request.destroy_session().session();
     const Found found = FindSession(world, handle, reply);
     if (found.session == nullptr) return;
@@ -160,21 +160,21 @@ void DestroySession(SimWorld& world, const wire::Request& request, wire::Reply& 
     }
 }
 
-void SetSessionParameters(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::SetSessionParameters& call = request.set_session_parameters();
+void SetSessionParameters(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::SetSessionParameters& call = *request.mutable_set_session_parameters();
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr || !HasRoom(*found.session, call.mode(), reply)) return;
     CTerror error = CTerr_LimitReached;
     if (Fits(call.parameters())) {
-        found.session->Parameters().Merge(SimSet(call.parameters()));
+        found.session->Parameters().Merge(SimSet(std::move(*call.mutable_parameters())));
         error = 0;
     }
     Finish(reply, *found.session, call.mode(),
            CompletionOf(CTses_evtSetParametersDone, call.session(), kSessionClass, error));
 }
 
-void GetSessionParameters(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::GetSessionParameters& call = request.get_session_parameters();
+void GetSessionParameters(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::GetSessionParameters& call = *request.mutable_get_session_parameters();
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr || !HasRoom(*found.session, call.mode(), reply)) return;
     const SimSet& parameters = found.session->Parameters();
@@ -191,8 +191,8 @@ void GetSessionParameters(SimWorld& world, const wire::Request& request, wire::R
     Finish(reply, *found.session, call.mode(), std::move(done));
 }
 
-void TakeEvent(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::TakeEvent& call = request.take_event();
+void TakeEvent(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::TakeEvent& call = *request.mutable_take_event();
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr) return;
     const SimEvent* next = found.session->Front();
@@ -209,23 +209,23 @@ void TakeEvent(SimWorld& world, const wire::Request& request, wire::Reply& reply
     *reply.mutable_data() = std::move(event.data.Message());
 }
 
-void ReturnEvent(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::ReturnEvent& call = request.return_event();
+void ReturnEvent(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::ReturnEvent& call = *request.mutable_return_event();
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr) return;
-    SimEvent event = EventOf(call.event(), SimSet(call.data()));
+    SimEvent event = EventOf(call.event(), SimSet(std::move(*call.mutable_data())));
     event.completion = call.completion();
     found.session->Restore(std::move(event));
     reply.set_status(CT_statusOK);
 }
 
-void PutEvent(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::PutEvent& call = request.put_event();
+void PutEvent(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::PutEvent& call = *request.mutable_put_event();
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr) return;
     if (found.session->QueueFull() || !Fits(call.data())) return Refuse(reply, CTerr_LimitReached);
     SimEvent delivered;
-    delivered.data = SimSet(call.data());
+    delivered.data = SimSet(std::move(*call.mutable_data()));
     delivered.eventID = CTses_evtUserEvent;
     delivered.objectID = call.session();
     delivered.objectClass = kSessionClass;
@@ -237,16 +237,16 @@ void PutEvent(SimWorld& world, const wire::Request& request, wire::Reply& reply)
     PutRecord(*reply.mutable_record(), done, found.session->Handle(), found.session->Act());
 }
 
-void StopTransaction(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::StopTransaction& call = request.stop_transaction();
+void StopTransaction(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::StopTransaction& call = *request.mutable_stop_transaction();
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr || !HasRoom(*found.session, call.mode(), reply)) return;
     const CTerror error = found.session->Stop(call.tran_id()) ? 0 : CTerr_UnknownTransaction;
     Finish(reply, *found.session, call.mode(), CompletionOf(CTses_evtStopDone, call.session(), kSessionClass, error));
 }
 
-void ChangeService(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::ChangeService& call = request.change_service();
+void ChangeService(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::ChangeService& call = *request.mutable_change_service();
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr || !HasRoom(*found.session, call.mode(), reply)) return;
     const std::string asi = Text(call.asi());
@@ -256,8 +256,8 @@ void ChangeService(SimWorld& world, const wire::Request& request, wire::Reply& r
     Finish(reply, *found.session, call.mode(), CompletionOf(done, call.session(), kSessionClass, error));
 }
 
-void FindService(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::FindService& call = request.find_service();
+void FindService(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::FindService& call = *request.mutable_find_service();
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr || !HasRoom(*found.session, call.mode(), reply)) return;
     const std::string asi = Text(call.asi());
@@ -275,8 +275,8 @@ void FindService(SimWorld& world, const wire::Request& request, wire::Reply& rep
     Finish(reply, *found.session, call.mode(), CompletionOf(CTses_evtFindServiceDone, service, kServiceClass));
 }
 
-void ReleaseService(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::ReleaseService& call = request.release_service();
+void ReleaseService(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::ReleaseService& call = *request.mutable_release_service();
     SimServer* server = world.ServerOfServiceHandle(call.service());
     const SimServiceHandle* held = server != nullptr ? server->FindServiceHandle(call.service()) : nullptr;
     SimSession* holder = held != nullptr ? server->FindSession(held->session) : nullptr;
@@ -286,13 +286,13 @@ void ReleaseService(SimWorld& world, const wire::Request& request, wire::Reply& 
     Finish(reply, *holder, call.mode(), CompletionOf(CTses_evtReleaseServiceDone, call.service(), kServiceClass));
 }
 
-void SendMessage(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::SendMessage& call = request.send_message();
+void SendMessage(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::SendMessage& call = *request.mutable_send_message();
     const CTuint32 target = call.message().session_id();
     const Found found = FindSession(world, target, reply);
     if (found.session == nullptr) return;
     if (found.session->QueueFull() || !Fits(call.data())) return Refuse(reply, CTerr_LimitReached);
-    SimEvent delivered = EventOf(call.message(), SimSet(call.data()));
+    SimEvent delivered = EventOf(call.message(), SimSet(std::move(*call.mutable_data())));
     delivered.status = CT_statusOK;
     delivered.error = 0;
     delivered.suberror = 0;
@@ -304,8 +304,8 @@ void SendMessage(SimWorld& world, const wire::Request& request, wire::Reply& rep
     PutRecord(*reply.mutable_record(), done, found.session->Handle(), found.session->Act());
 }
 
-void SendRequest(SimWorld& world, const wire::Request& request, wire::Reply& reply) {
-    const wire::SendRequest& call = request.send_request();
+void SendRequest(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::SendRequest& call = *request.mutable_send_request();
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr) return;
     SimRequestHandler* handler = found.server->RequestHandler();
@@ -314,7 +314,8 @@ void SendRequest(SimWorld& world, const wire::Request& request, wire::Reply& rep
                       CompletionOf(VXaia_evtSendRequestDone, call.session(), kSessionClass, CTerr_NotSupported));
     }
     if (!Fits(call.entries())) return Refuse(reply, CTerr_LimitReached);
-    const SimRequest sent{call.session(), Text(call.target()), call.request(), SimSet(call.entries())};
+    const SimRequest sent{call.session(), Text(call.target()), call.request(),
+                          SimSet(std::move(*call.mutable_entries()))};
     SimSet answer;
     const SimRequestOutcome outcome = handler->HandleRequest(*found.server, sent, answer);
     SimEvent done = CompletionOf(VXaia_evtSendRequestDone, call.session(), kSessionClass, outcome.error);
@@ -326,7 +327,7 @@ void SendRequest(SimWorld& world, const wire::Request& request, wire::Reply& rep
 
 // ---- The table --------------------------------------------------------------
 
-using Handler = void (*)(SimWorld& world, const wire::Request& request, wire::Reply& reply);
+using Handler = void (*)(SimWorld& world, wire::Request& request, wire::Reply& reply);
 
 struct Kind {
     Case call;
@@ -362,7 +363,7 @@ struct Handlers {
 
 }  // namespace
 
-void SimDispatch(SimWorld& world, const kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply) {
+void SimDispatch(SimWorld& world, kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply) {
     static const Handlers handlers;
     reply.Clear();
     const auto index = static_cast<std::size_t>(request.call_case());

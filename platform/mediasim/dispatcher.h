@@ -10,6 +10,6 @@
 
 class SimWorld;
 
-// Answers one request. A request of no kind the model knows is refused with
-// CTerr_NotSupported.
-void SimDispatch(SimWorld& world, const kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply);
+// Answers one request; its handler may take the request's data. A request of
+// no kind the model knows is refused with CTerr_NotSupported.
+void SimDispatch(SimWorld& world, kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply);
