@@ -300,13 +300,7 @@ bool HasRoomFor(const SimSession& session, CTmode mode) {
 }
 
 SimEvent CompletionOf(CTkey eventID, CTuint32 objectID, CTuint32 objectClass, CTerror error) {
-    SimEvent event;
-    event.eventID = eventID;
-    event.objectID = objectID;
-    event.objectClass = objectClass;
-    event.status = error == 0 ? CT_statusOK : CT_statusFail;
-    event.error = error;
-    return event;
+    return SimCompletionOf(eventID, objectID, objectClass, error);
 }
 
 void FillRecord(CTtranInfo& tran, const SimEvent& event, CTses_ct session, CTuint32 act) {

@@ -60,16 +60,6 @@ SimEvent EventOf(const wire::Record& record, SimSet data) {
     return event;
 }
 
-SimEvent CompletionOf(CTkey eventID, CTuint32 objectID, CTuint32 objectClass, CTerror error = 0) {
-    SimEvent event;
-    event.eventID = eventID;
-    event.objectID = objectID;
-    event.objectClass = objectClass;
-    event.status = error == 0 ? CT_statusOK : CT_statusFail;
-    event.error = error;
-    return event;
-}
-
 // A call completed at once, in either mode: the record, status OK.
 void Completed(wire::Reply& reply, SimEvent done, const SimSession& session) {
     done.tranID = SimNextTranID();
@@ -144,7 +134,7 @@ void CreateSession(SimWorld& world, wire::Request& request, wire::Reply& reply) 
     if (server == nullptr) return Refuse(reply, CTerr_NoServer);
     SimSession* opened = server->OpenSession(call.session(), call.act(), SimSet());
     if (opened == nullptr) return Refuse(reply, CTerr_LimitReached);
-    Finish(reply, *opened, call.mode(), CompletionOf(CTses_evtCreateDone, call.session(), kSessionClass));
+    Finish(reply, *opened, call.mode(), SimCompletionOf(CTses_evtCreateDone, call.session(), kSessionClass));
 }
 
 void DestroySession(SimWorld& world, wire::Request& request, wire::Reply& reply) {
@@ -152,7 +142,7 @@ void DestroySession(SimWorld& world, wire::Request& request, wire::Reply& reply)
     const Found found = FindSession(world, handle, reply);
     if (found.session == nullptr) return;
     // The record is made before the session goes; it completes at once.
-    Completed(reply, CompletionOf(CTses_evtDestroyDone, handle, kSessionClass), *found.session);
+    Completed(reply, SimCompletionOf(CTses_evtDestroyDone, handle, kSessionClass), *found.session);
     for (const CTsrv_ct service : found.server->CloseSession(handle)) {
         wire::ObjectRef& ended = *reply.add_ended();
         ended.set_object_class(kServiceClass);
@@ -170,7 +160,7 @@ void SetSessionParameters(SimWorld& world, wire::Request& request, wire::Reply& 
         error = 0;
     }
     Finish(reply, *found.session, call.mode(),
-           CompletionOf(CTses_evtSetParametersDone, call.session(), kSessionClass, error));
+           SimCompletionOf(CTses_evtSetParametersDone, call.session(), kSessionClass, error));
 }
 
 void GetSessionParameters(SimWorld& world, wire::Request& request, wire::Reply& reply) {
@@ -183,7 +173,7 @@ void GetSessionParameters(SimWorld& world, wire::Request& request, wire::Reply& 
     for (const CTkey key : keys) {
         if (parameters.Find(key) == nullptr) error = CTerr_KeyNotFound;
     }
-    SimEvent done = CompletionOf(CTses_evtGetParametersDone, call.session(), kSessionClass, error);
+    SimEvent done = SimCompletionOf(CTses_evtGetParametersDone, call.session(), kSessionClass, error);
     if (error == 0 && !keys.empty()) {
         done.data = parameters;
         done.data.KeepOnly(keys);
@@ -230,7 +220,7 @@ void PutEvent(SimWorld& world, wire::Request& request, wire::Reply& reply) {
     delivered.objectID = call.session();
     delivered.objectClass = kSessionClass;
     delivered.tranID = SimNextTranID();
-    SimEvent done = CompletionOf(CTses_evtPutEventDone, call.session(), kSessionClass);
+    SimEvent done = SimCompletionOf(CTses_evtPutEventDone, call.session(), kSessionClass);
     done.tranID = delivered.tranID;
     found.session->Post(std::move(delivered));
     reply.set_status(CT_statusOK);
@@ -242,7 +232,7 @@ void StopTransaction(SimWorld& world, wire::Request& request, wire::Reply& reply
     const Found found = FindSession(world, call.session(), reply);
     if (found.session == nullptr || !HasRoom(*found.session, call.mode(), reply)) return;
     const CTerror error = found.session->Stop(call.tran_id()) ? 0 : CTerr_UnknownTransaction;
-    Finish(reply, *found.session, call.mode(), CompletionOf(CTses_evtStopDone, call.session(), kSessionClass, error));
+    Finish(reply, *found.session, call.mode(), SimCompletionOf(CTses_evtStopDone, call.session(), kSessionClass, error));
 }
 
 void ChangeService(SimWorld& world, wire::Request& request, wire::Reply& reply) {
@@ -253,7 +243,7 @@ void ChangeService(SimWorld& world, wire::Request& request, wire::Reply& reply) 
     const CTerror error = call.registering() ? found.server->RegisterService(call.session(), asi)
                                              : found.server->UnregisterService(call.session(), asi);
     const CTkey done = call.registering() ? CTses_evtRegisterServiceDone : CTses_evtUnregisterServiceDone;
-    Finish(reply, *found.session, call.mode(), CompletionOf(done, call.session(), kSessionClass, error));
+    Finish(reply, *found.session, call.mode(), SimCompletionOf(done, call.session(), kSessionClass, error));
 }
 
 void FindService(SimWorld& world, wire::Request& request, wire::Reply& reply) {
@@ -267,12 +257,12 @@ void FindService(SimWorld& world, wire::Request& request, wire::Reply& reply) {
     if (error == 0) error = service == 0 ? CTerr_LimitReached : found.server->AddServiceHandle(service, call.session(), asi);
     if (error != 0) {
         return Finish(reply, *found.session, call.mode(),
-                      CompletionOf(CTses_evtFindServiceDone, call.session(), kSessionClass, error));
+                      SimCompletionOf(CTses_evtFindServiceDone, call.session(), kSessionClass, error));
     }
     wire::ObjectRef& made = *reply.add_made();
     made.set_object_class(kServiceClass);
     made.set_id(service);
-    Finish(reply, *found.session, call.mode(), CompletionOf(CTses_evtFindServiceDone, service, kServiceClass));
+    Finish(reply, *found.session, call.mode(), SimCompletionOf(CTses_evtFindServiceDone, service, kServiceClass));
 }
 
 void ReleaseService(SimWorld& world, wire::Request& request, wire::Reply& reply) {
@@ -283,7 +273,7 @@ void ReleaseService(SimWorld& world, wire::Request& request, wire::Reply& reply)
     if (holder == nullptr) return Refuse(reply, CTerr_BadHandle);
     if (!HasRoom(*holder, call.mode(), reply)) return;
     server->DropServiceHandle(call.service());
-    Finish(reply, *holder, call.mode(), CompletionOf(CTses_evtReleaseServiceDone, call.service(), kServiceClass));
+    Finish(reply, *holder, call.mode(), SimCompletionOf(CTses_evtReleaseServiceDone, call.service(), kServiceClass));
 }
 
 void SendMessage(SimWorld& world, wire::Request& request, wire::Reply& reply) {
@@ -297,7 +287,7 @@ void SendMessage(SimWorld& world, wire::Request& request, wire::Reply& reply) {
     delivered.error = 0;
     delivered.suberror = 0;
     delivered.tranID = SimNextTranID();
-    SimEvent done = CompletionOf(CTses_evtSendMessageDone, target, kSessionClass);
+    SimEvent done = SimCompletionOf(CTses_evtSendMessageDone, target, kSessionClass);
     done.tranID = delivered.tranID;
     found.session->Post(std::move(delivered));
     reply.set_status(CT_statusOK);
@@ -311,14 +301,14 @@ void SendRequest(SimWorld& world, wire::Request& request, wire::Reply& reply) {
     SimRequestHandler* handler = found.server->RequestHandler();
     if (handler == nullptr) {
         return Finish(reply, *found.session, CT_modeSync,
-                      CompletionOf(VXaia_evtSendRequestDone, call.session(), kSessionClass, CTerr_NotSupported));
+                      SimCompletionOf(VXaia_evtSendRequestDone, call.session(), kSessionClass, CTerr_NotSupported));
     }
     if (!Fits(call.entries())) return Refuse(reply, CTerr_LimitReached);
     const SimRequest sent{call.session(), Text(call.target()), call.request(),
                           SimSet(std::move(*call.mutable_entries()))};
     SimSet answer;
     const SimRequestOutcome outcome = handler->HandleRequest(*found.server, sent, answer);
-    SimEvent done = CompletionOf(VXaia_evtSendRequestDone, call.session(), kSessionClass, outcome.error);
+    SimEvent done = SimCompletionOf(VXaia_evtSendRequestDone, call.session(), kSessionClass, outcome.error);
     done.status = outcome.status;
     done.suberror = outcome.suberror;
     Completed(reply, std::move(done), *found.session);

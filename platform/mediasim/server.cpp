@@ -22,6 +22,16 @@ CTuint32 SimNextObjectID() {
     return ++last;
 }
 
+SimEvent SimCompletionOf(CTkey eventID, CTuint32 objectID, CTuint32 objectClass, CTerror error) {
+    SimEvent event;
+    event.eventID = eventID;
+    event.objectID = objectID;
+    event.objectClass = objectClass;
+    event.status = error == 0 ? CT_statusOK : CT_statusFail;
+    event.error = error;
+    return event;
+}
+
 // ---- Sessions ---------------------------------------------------------------
 
 SimSession::SimSession(CTses_ct sessionHandle, CTuint32 sessionAct, SimSet sessionParameters)

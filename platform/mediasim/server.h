@@ -56,6 +56,10 @@ struct SimEvent {
     bool completion = false;  // it completes the pending transaction tranID of its session
 };
 
+// The completion of a call about an object: CT_statusOK, or CT_statusFail
+// with the error.
+SimEvent SimCompletionOf(CTkey eventID, CTuint32 objectID, CTuint32 objectClass, CTerror error = 0);
+
 // A transaction of a session started in asynchronous mode whose completion
 // has not been taken from the queue yet.
 struct SimTransaction {
