@@ -40,6 +40,13 @@ bool ConsoleStartLineEditing(LineCompleter completer) {
     if (!LineEditorStart(std::move(completer), W1T_HistoryFile::kMaxEntries)) return false;
     historyFile = std::make_unique<W1T_HistoryFile>(W1T_HistoryFile::PathFromEnvironment());
     for (const std::string& entry : historyFile->Load()) LineEditorRemember(entry.c_str());
+    // A history file refused (a FIFO, /dev/zero, one too long) is told once;
+    // the lines of this run are then kept in the recall list only.
+    if (!historyFile->Problem().empty()) {
+        const std::string warning =
+            "kalder: cannot read history file '" + historyFile->Path() + "': " + historyFile->Problem() + "\n";
+        HostWriteStderr(warning.c_str());
+    }
     return true;
 }
 

@@ -57,14 +57,20 @@ std::vector<std::string> W1T_HistoryFile::Load() {
     if (!IsOn()) return entries;
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0) HostMakeFolders(path.substr(0, slash));
-    HostRewriteFile(path, [&entries](const std::string& contents) -> std::optional<std::string> {
-        entries = SplitLines(contents);
-        if (entries.size() <= kMaxEntries) return std::nullopt;
-        entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(kMaxEntries));
-        std::string kept;
-        for (const std::string& entry : entries) kept += entry + kLineEnd;
-        return kept;
-    });
+    HostFileOutcome outcome;
+    const bool read = HostRewriteFile(
+        path, kMaxFileBytes,
+        [&entries](const std::string& contents) -> std::optional<std::string> {
+            entries = SplitLines(contents);
+            if (entries.size() <= kMaxEntries) return std::nullopt;
+            entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(kMaxEntries));
+            std::string kept;
+            for (const std::string& entry : entries) kept += entry + kLineEnd;
+            return kept;
+        },
+        &outcome);
+    // A file that was read but could not be trimmed still serves.
+    if (!read && entries.empty()) problem = HostFileProblem(outcome);
     last = entries.empty() ? std::string() : entries.back();
     return entries;
 }

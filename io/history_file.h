@@ -12,6 +12,11 @@
 class W1T_HistoryFile {
 public:
     static constexpr std::size_t kMaxEntries = 1000;
+    // The largest history file read: the last kMaxEntries lines of at most
+    // 4095 characters each, with room for what other Kalders appended since
+    // the last trim. A longer file is refused, and so is anything that is not
+    // a regular file (a FIFO, /dev/zero, a folder).
+    static constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
     // The name that turns the history file off.
     static constexpr const char* kNoFile = "/dev/null";
 
@@ -32,13 +37,19 @@ public:
     // Whether a line is worth keeping: one that is not empty or all blank.
     static bool Keeps(const std::string& line);
 
-    bool IsOn() const { return !path.empty(); }
+    bool IsOn() const { return !path.empty() && problem.empty(); }
     const std::string& Path() const { return path; }
 
     // The file's entries, oldest first, at most the last kMaxEntries. The
     // folders above the file are made when missing, and a file that holds
-    // more entries is cut down to its last kMaxEntries (replaced whole).
+    // more entries is cut down to its last kMaxEntries (replaced whole;
+    // through a symbolic link, the file it names, and the link stays). A file
+    // that cannot be read, or is refused, gives no entries and turns the
+    // history file off for the life of the object (Problem says why).
     std::vector<std::string> Load();
+    // Why Load could not read the file ("not a regular file", "larger than
+    // 8388608 bytes", ...); empty when it could.
+    const std::string& Problem() const { return problem; }
     // Appends a line typed at the prompt. A line not worth keeping is not
     // kept, nor one that repeats the entry before it. Answers whether
     // the line was written.
@@ -46,6 +57,7 @@ public:
 
 private:
     std::string path;
+    std::string problem;
     // The newest entry, for the repeat check.
     std::string last;
 };

@@ -6,11 +6,11 @@
 #include "io/log.h"
 #include "io/text.h"
 
+#include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <set>
 
 LoggingModeType_e W1T_Output::loggingMode = LoggingOn;
@@ -24,10 +24,11 @@ bool ContainsIgnoringCase(const std::string& text, const char* word) {
     return ToLower(text).find(word) != std::string::npos;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using ScriptFile = std::unique_ptr<std::FILE, FileCloser>;
+// A script that Write could not record, told on standard error each time.
+void WarnScriptNotWritten(const std::string& name, const std::string& reason) {
+    const std::string text = "kalder: cannot write script file '" + name + "': " + reason + "\n";
+    HostWriteStderr(text.c_str());
+}
 
 // One warning per file name for the whole run: a script run a thousand
 // times in a loop warns once about its log.
@@ -139,8 +140,11 @@ void W1T_Output::CloseLogFiles() {
 }
 
 void W1T_Output::WriteErrorLog(const std::string& text) {
+    // The error log's lines are few, and they are what a tester looks for
+    // after a crash or a kill: each is on disk before the next command runs.
     errorLog.Write(text.c_str());
     errorLog.Write("\n");
+    errorLog.Flush();
 }
 
 int W1T_Output::InitLogFiles(const char* baseName) {
@@ -226,19 +230,25 @@ int W1T_Output::HistoryRecall() {
 
 int W1T_Output::WriteScript(const char* fileName) {
     if (fileName == nullptr) return 1;
+    const bool extend = std::strchr(fileName, '.') == nullptr;
     // A name that does not fit is a file that cannot be opened.
-    const std::string name = std::strchr(fileName, '.') == nullptr ? LogFileName(fileName, ".sim")
-                                                                    : LogFileName(fileName, "");
-    if (name.empty()) return 1;
-    ScriptFile script(std::fopen(name.c_str(), "w"));
-    if (!script) return 1;
+    const std::string name = extend ? LogFileName(fileName, ".sim") : LogFileName(fileName, "");
+    if (name.empty()) {
+        WarnScriptNotWritten(std::string(fileName) + (extend ? ".sim" : ""), std::strerror(ENAMETOOLONG));
+        return 1;
+    }
     std::size_t written = history.size();
     // The Write command's own echo, standing last, is left out.
     if (written > 0 && ContainsIgnoringCase(history.back(), "write")) --written;
+    std::string script;
     for (std::size_t i = 0; i < written; ++i) {
-        std::fputs(history[i].c_str(), script.get());
-        std::fputc('\n', script.get());
+        script += history[i];
+        script += '\n';
     }
+    // Written whole or not at all: a failed write (a full disk) leaves an
+    // earlier file of that name as it was, and is told on standard error.
+    HostFileOutcome outcome;
+    if (!HostWriteFileAtomically(name, script, &outcome)) WarnScriptNotWritten(name, HostFileProblem(outcome));
     return 1;
 }
 

@@ -61,6 +61,9 @@ public:
     W1T_Output& operator=(const W1T_Output&) = delete;
 
     // Opens base.err for appending (marking a new run) and base.log from empty.
+    // The standard log is buffered; every line of the error log, the "New
+    // Run" mark first, is written through to the file at once, so that it
+    // survives a crash or a kill.
     virtual int InitLogFiles(const char* baseName);
     // An error text, line 0 meaning none: console, standard log, error log.
     virtual unsigned FullErrorLog(const char* text, long line);
@@ -77,6 +80,11 @@ public:
     unsigned StandardLog(const char* text, long newline);
     int HistoryStore(const char* text);
     int HistoryRecall();
+    // Writes the history as a script (".sim" added to a name without a dot),
+    // replacing the file whole (HostWriteFileAtomically). A file that cannot
+    // be written (a full disk, a name too long, something other than a
+    // regular file in its place) is told on standard error and an earlier
+    // file of that name is left as it was. Answers 1.
     int WriteScript(const char* fileName);
     // Index 0 is the newest entry; none outside the history.
     const char* GetHistoryEntry(int index) const;

@@ -37,18 +37,17 @@ W1T_InputScript::~W1T_InputScript() = default;
 bool W1T_InputScript::ReadFileLine() {
     constexpr std::size_t kMaxLength = kLineSize - 1;
     std::size_t length = 0;
-    std::size_t total = 0;
-    int last = 0;
     int c = 0;
-    while ((c = std::fgetc(script.get())) != EOF && c != '\n') {
+    while ((c = std::fgetc(script.get())) != EOF && c != '\n' && c != '\r') {
         // Past the bound the rest of the file line is read and dropped.
         if (length < kMaxLength) lineBuffer[length++] = static_cast<char>(c);
-        ++total;
-        last = c;
     }
-    // A carriage return before the line end (a CRLF file) is no part of the
-    // line; when the line was cut, it went with the dropped rest.
-    if (last == '\r' && total <= kMaxLength) --length;
+    // A carriage return ends the line too: with the line feed after it (a
+    // CRLF file) as one line end, alone (old Mac line ends) by itself.
+    if (c == '\r') {
+        const int next = std::fgetc(script.get());
+        if (next != '\n' && next != EOF) std::ungetc(next, script.get());
+    }
     // A NUL byte read from the file ends the line's text there.
     lineBuffer[length] = '\0';
     return c == EOF;

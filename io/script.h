@@ -26,8 +26,9 @@ public:
     // The next non-blank line, leading white space included, or none at the
     // end of the file. The prompt flag is ignored. A file line longer than
     // 4095 characters yields its first 4095; the rest of it is dropped. A
-    // carriage return before the line feed is dropped, and a NUL byte ends
-    // the line's text.
+    // line ends in a line feed, a carriage return and a line feed (counted as
+    // one line end), or a lone carriage return; a NUL byte ends the line's
+    // text.
     char* GetLine(long promptFlag) override;
     // A script cannot answer: reports the missing argument with the line
     // number and answers none.

@@ -8,6 +8,7 @@
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "platform/host/line_editor.h"
+#include "platform/host/regular_file.h"
 #include "shell/completion.h"
 #include "shell/interrupt.h"
 #include "shell/junit_report.h"
@@ -19,11 +20,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr std::size_t kSymbolTablePathSize = 1000;
 constexpr const char* kSymbolTableKey = "SOFTWARE\\Zentravo\\NXLS Client\\Environment";
+constexpr const char* kSymbolTableValue = "SymbolTablePath";
 constexpr const char* kDefaultSymbolTable = "NXLSsym.tbl";
 constexpr const char* kDelimiters = " \t";
 // The environment variable naming the file of the run's JUnit report.
@@ -81,13 +84,26 @@ int SetupSymbols() {
     char path[kSymbolTablePathSize];
     std::snprintf(path, sizeof path, "%s", kDefaultSymbolTable);
     {
-        // A missing key or value leaves the default in place.
+        // A missing key or value leaves the default in place; so does a value
+        // that is refused (not a regular file, too long), which is told.
         NT_RegKey key(RegLocalMachine(), kSymbolTableKey, KEY_QUERY_VALUE);
-        if (key.IsValid()) key.GetValue("SymbolTablePath", path, sizeof path);
+        std::string problem;
+        if (key.IsValid() && key.GetValue(kSymbolTableValue, path, sizeof path, &problem) == 0 && !problem.empty()) {
+            HostWriteStderr(
+                (std::string("kalder: cannot read registry value '") + kSymbolTableValue + "': " + problem + "\n")
+                    .c_str());
+        }
     }
     if (VXsym_Initialize(path).status != 1) {
         HostWriteStdout("Error: Unable to read symbol table.\r\n");
         HostWriteStdout("\n");
+        // A table refused unread (a FIFO, /dev/zero, a file too long) is told why.
+        const HostFileOutcome found = HostCheckRegularFile(path, VXsym_maxTableFileBytes);
+        if (found.result == HostFile_NotRegular || found.result == HostFile_TooLarge) {
+            HostWriteStderr(
+                (std::string("kalder: cannot read symbol table '") + path + "': " + HostFileProblem(found) + "\n")
+                    .c_str());
+        }
         return 0;
     }
     pNXLSSymbolTable->AddUint("CT_boolFalse", 0);
@@ -112,6 +128,8 @@ int KalderMain(const std::string& commandLine) {
     // file. A terminate signal from here on ends the run in order: the shell
     // unwinds and the logs are closed (main then ends by the signal).
     HostGuardStandardFiles();
+    // A console pipe whose reader went away ends the console, not the run.
+    HostIgnoreBrokenPipe();
     HostSetTerminateHandler();
     CTerror error = 0;
     CT_Initialize(&error);

@@ -40,7 +40,8 @@ Exit codes:
   0  the shell ended normally
   1  the symbol table could not be read, or a script given with quit failed
   SIGTERM or SIGHUP ends the run in order (the logs complete), and then the
-  process ends by that signal.
+  process ends by that signal. A closed, full or broken standard output (as
+  with | head) changes nothing: the run goes on, its console output dropped.
 
 See kalder(1).
 )";

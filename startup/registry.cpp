@@ -37,10 +37,16 @@ int NT_RegKey::IsValid() const {
     return valid;
 }
 
-int NT_RegKey::GetValue(const char* name, char* buffer, unsigned long size) {
+int NT_RegKey::GetValue(const char* name, char* buffer, unsigned long size, std::string* problem) {
     if (!valid || buffer == nullptr || size == 0) return 0;
     std::string text;
-    if (!RegQueryString(key, name, text)) return 0;
+    HostFileOutcome outcome;
+    if (!RegQueryString(key, name, text, &outcome)) {
+        if (problem != nullptr && outcome.result != HostFile_Missing && !outcome.Done()) {
+            *problem = HostFileProblem(outcome);
+        }
+        return 0;
+    }
     // Room is always kept for the terminator.
     const std::size_t length = text.size() < size ? text.size() : static_cast<std::size_t>(size - 1);
     std::memcpy(buffer, text.data(), length);

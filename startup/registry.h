@@ -13,6 +13,8 @@
 
 #include "platform/host/registry_store.h"
 
+#include <string>
+
 class NT_RegKey {
 public:
     // Wraps a key that is already open (for instance one from CreateSubKey) and
@@ -35,8 +37,11 @@ public:
     // Reads a string value into the buffer of size bytes and terminates it.
     // A text of size bytes or more is cut to its first size - 1 bytes (and
     // still succeeds); nothing is ever written past the buffer. Fails for a
-    // size of 0, a missing value or a number value.
-    int GetValue(const char* name, char* buffer, unsigned long size);
+    // size of 0, a missing value or a number value, and for a value whose
+    // file is refused (see RegQueryString); problem, when given, then
+    // receives the reason ("not a regular file"), and stays empty for a value
+    // that is simply not there.
+    int GetValue(const char* name, char* buffer, unsigned long size, std::string* problem = nullptr);
     // Reads a 32-bit number value; fails for a missing value or a string value.
     int GetValue(const char* name, unsigned long* value);
     // Stores the text as a string value (at most kRegMaxStringBytes bytes).

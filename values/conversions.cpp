@@ -517,8 +517,9 @@ void KVS2Str(CTkvs_ct kvs, char* destination, int length) {
     CTerror error = 0;
     if (CTkvs_Create(&scope.copy, &error) != CT_statusOK) return;
     scope.created = true;
-    // A handle that names no set is not shown as an empty one.
-    if (CTkvs_Copy(scope.copy, kvs, &error) != CT_statusOK) return;
+    // The copy's status is not examined: a handle that names no live set
+    // shows as the empty copy, "{}".
+    CTkvs_Copy(scope.copy, kvs, &error);
 
     // The walk also ends when the library refuses a step, which would
     // otherwise leave the cursor where it was for ever.

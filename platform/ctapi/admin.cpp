@@ -28,7 +28,13 @@
 // entry of another type (an array, a range, a nested set, a handle). Import
 // of a file that breaks any of these rules fails with CTadm_errBadProfileFile
 // (the sub-error is the first bad line's number, 0 for the whole file) and
-// changes nothing.
+// changes nothing. Only a regular file is read or written: import of
+// anything else (a FIFO, a device, a folder) fails with
+// CTadm_errCannotReadFile, export to it with CTadm_errCannotWriteFile, and
+// neither waits for a FIFO's other end. Export replaces the file whole
+// (through a symbolic link, the file it names): when the file cannot be
+// written in full (a full disk), it fails with CTadm_errCannotWriteFile and
+// the file is left as it was.
 
 #include "platform/mediasim/admin.h"
 #include "ct_adm.h"
@@ -37,6 +43,8 @@
 #include "handles.h"
 #include "journal.h"
 #include "kvs_message.h"
+#include "platform/host/atomic_file.h"
+#include "platform/host/regular_file.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
@@ -46,7 +54,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
-#include <fstream>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -313,13 +320,11 @@ bool ParseEntry(std::string_view line, CTkvs_ct set, std::set<CTkey>& seen) {
 // bad line in line (0 for the file as a whole).
 CTerror ReadProfileFile(const char* file, SimSet& profile, CTuint32& badLine) {
     badLine = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return CTadm_errCannotReadFile;
-    std::string content(kMaxProfileFileBytes + 1, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (in.bad()) return CTadm_errCannotReadFile;
-    content.resize(static_cast<std::size_t>(in.gcount()));
-    if (content.size() > kMaxProfileFileBytes) return CTadm_errBadProfileFile;
+    std::string content;
+    HostFileOutcome read;
+    if (!HostReadRegularFile(file, kMaxProfileFileBytes, content, &read)) {
+        return read.result == HostFile_TooLarge ? CTadm_errBadProfileFile : CTadm_errCannotReadFile;
+    }
 
     ClientSet set;
     if (!set.Made()) return CTerr_LimitReached;
@@ -483,11 +488,8 @@ CTstatus CTadm_ExportProfile(CTses_ct session, const char* file, const char* nam
     ClientSet profile;
     CTerror error = profile.Made() ? KvsPutMessage(profile.Handle(), found->second.Message()) : CTerr_LimitReached;
     if (error == 0) error = ProfileText(profile.Handle(), text);
-    if (error == 0) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out) error = CTadm_errCannotWriteFile;
-    }
+    // Written whole or not at all: a failed export leaves the file as it was.
+    if (error == 0 && !HostWriteFileAtomically(file, text)) error = CTadm_errCannotWriteFile;
     return Finish(target, mode, *tran, CTadm_evtExportProfileDone, error);
 }
 

@@ -9,19 +9,22 @@
 // uint value is an unsigned 32-bit number, an int a signed one (may begin with
 // "-"), each in decimal or 0x hexadecimal; a string value is in double quotes,
 // with \" and \\ as its only escapes. Blanks and tabs separate the fields;
-// "#" outside a string starts a comment; blank lines, leading and trailing
-// blanks and a CR before the line end are ignored. One name may be used once
-// per kind. Anything else refuses the whole file, naming its line.
+// "#" outside a string starts a comment; blank lines and leading and trailing
+// blanks are ignored. A line ends in a line feed, a carriage return and a line
+// feed, or a lone carriage return (a file saved with old Mac line ends). One
+// name may be used once per kind. Anything else refuses the whole file,
+// naming its line. Only a regular file of at most VXsym_maxTableFileBytes is
+// read; anything else cannot be read.
 
 #include "vx_symbols.h"
 
 #include "ct_errors.h"
+#include "platform/host/regular_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -38,7 +41,6 @@ constexpr std::uint64_t kMaxPositiveInt = std::numeric_limits<CTint32>::max();
 constexpr std::uint64_t kMaxNegativeInt = kMaxPositiveInt + 1;  // magnitude of the lowest int
 // The sub-error is signed 32-bit; a later line is reported as this one.
 constexpr std::size_t kMaxReportedLine = std::numeric_limits<CTint32>::max();
-constexpr std::size_t kReadChunkSize = 4096;
 constexpr unsigned kDecimalBase = 10;
 constexpr unsigned kHexBase = 16;
 constexpr unsigned kHexLetterValue = 10;  // value of hex digit "a"
@@ -296,16 +298,8 @@ SymbolTable::~SymbolTable() = default;
 VX_Status SymbolTable::Load(const char* path) {
     impl->Clear();
     if (path == nullptr) return kBadArgument;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return kCannotRead;
     std::string text;
-    char chunk[kReadChunkSize];
-    while (file) {
-        file.read(chunk, sizeof chunk);
-        text.append(chunk, static_cast<std::size_t>(file.gcount()));
-    }
-    // A read error (a directory, say) sets badbit; the end of the file does not.
-    if (file.bad()) return kCannotRead;
+    if (!HostReadRegularFile(path, VXsym_maxTableFileBytes, text)) return kCannotRead;
     return Parse(text);
 }
 
@@ -315,11 +309,11 @@ VX_Status SymbolTable::Parse(const std::string& text) {
     std::size_t start = 0;
     while (start < text.size()) {
         ++lineNumber;
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view line(text.data() + start, end - start);
+        // A carriage return and the line feed after it end one line.
+        start = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
 
         Entry entry;
         const LineResult result = ParseLine(line, entry);

@@ -1,8 +1,11 @@
 // Files replaced whole: the new contents are written beside the file under a
 // temporary name and then renamed over it, so a reader sees the old contents
-// or the new, never a part. The registry's values and the JUnit report are
-// written this way.
+// or the new, never a part, and a write that fails (a full disk) leaves the
+// old file as it was. The registry's values, the JUnit report, an exported
+// profile and a script that Write records are written this way.
 #pragma once
+
+#include "platform/host/regular_file.h"
 
 #include <string>
 #include <string_view>
@@ -11,7 +14,12 @@
 // look like a registry value or a report.
 inline constexpr const char* kHostTempFilePrefix = ".kalder-tmp.";
 
-// Replaces the file at path (made when missing) by data, mode 0644. The
-// temporary file is made in the same folder; on failure it is removed and the
-// file at path is left as it was. Answers whether the file now holds data.
-bool HostWriteFileAtomically(const std::string& path, std::string_view data);
+// Replaces the file at path by data; a file made anew has mode 0644, a file
+// replaced keeps its permissions. When path
+// is a symbolic link, the file it names is replaced and the link stays
+// (HostFollowLinks). A folder, FIFO, device or socket at that name is refused
+// (HostFile_NotRegular) and left alone. The temporary file is made in the
+// same folder as the file and flushed to disk before the rename; on failure it
+// is removed and the file is left as it was. Answers whether the file now
+// holds data; outcome (when given) says why not.
+bool HostWriteFileAtomically(const std::string& path, std::string_view data, HostFileOutcome* outcome = nullptr);

@@ -17,6 +17,13 @@ void HostWriteStdout(const char* text);
 void HostFlushStdout();
 // Writes the text to standard error and flushes it, after standard output.
 void HostWriteStderr(const char* text);
+// A pipe on standard output (or error) whose reader has gone away, as in
+// `kalder s quit | head -1`, ends the console as a closed standard output
+// does: SIGPIPE is ignored, and the write that fails with EPIPE puts the file
+// on /dev/null, so the run goes on to its end with its console output
+// dropped, its logs and its JUnit report complete and its own exit code.
+// Answers whether SIGPIPE is ignored from now on.
+bool HostIgnoreBrokenPipe();
 
 enum HostReadResult_e {
     HostRead_Line,         // a line was read (possibly empty)

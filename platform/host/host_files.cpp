@@ -3,7 +3,6 @@
 #include "platform/host/atomic_file.h"
 
 #include <cerrno>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,7 +16,6 @@ constexpr mode_t kOwnerOnlyFolder = 0700;
 // How often an append opens the file again because a rewrite replaced it
 // while the append waited for the lock.
 constexpr int kOpenAttempts = 8;
-constexpr std::size_t kReadChunk = 65536;
 
 // An open file descriptor, closed (and so unlocked) when it goes.
 class Descriptor {
@@ -52,17 +50,17 @@ bool StillNamed(int fd, const std::string& path) {
            opened.st_ino == named.st_ino;
 }
 
-bool ReadAll(int fd, std::string& contents) {
-    std::vector<char> chunk(kReadChunk);
-    for (;;) {
-        const ssize_t got = read(fd, chunk.data(), chunk.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (got == 0) return true;
-        contents.append(chunk.data(), static_cast<std::size_t>(got));
-    }
+// Ends a call with its outcome, handed on where the caller asked for it.
+bool Answer(const HostFileOutcome& result, HostFileOutcome* outcome) {
+    if (outcome != nullptr) *outcome = result;
+    return result.Done();
+}
+
+HostFileOutcome FailedWith(int error) {
+    HostFileOutcome outcome;
+    outcome.result = HostFile_Failed;
+    outcome.error = error;
+    return outcome;
 }
 
 }  // namespace
@@ -79,7 +77,8 @@ bool HostMakeFolders(const std::string& path) {
 
 bool HostAppendRecord(const std::string& path, const std::string& record) {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        Descriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kOwnerOnlyFile));
+        HostFileOutcome opened;
+        Descriptor file(HostOpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, kOwnerOnlyFile, opened));
         if (!file.IsOpen() || !Lock(file.Get())) return false;
         if (!StillNamed(file.Get(), path)) continue;
         for (;;) {
@@ -91,22 +90,27 @@ bool HostAppendRecord(const std::string& path, const std::string& record) {
     return false;
 }
 
-bool HostRewriteFile(const std::string& path,
-                     const std::function<std::optional<std::string>(const std::string& contents)>& rewrite) {
+bool HostRewriteFile(const std::string& path, std::size_t maxBytes,
+                     const std::function<std::optional<std::string>(const std::string& contents)>& rewrite,
+                     HostFileOutcome* outcome) {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        HostFileOutcome result;
+        Descriptor file(HostOpenRegularFile(path, O_RDONLY, 0, result));
         if (!file.IsOpen()) {
-            if (errno != ENOENT) return false;
+            if (result.result != HostFile_Missing) return Answer(result, outcome);
             const std::optional<std::string> replacement = rewrite(std::string());
-            return !replacement || HostWriteFileAtomically(path, *replacement);
+            if (replacement) HostWriteFileAtomically(path, *replacement, &result);
+            return Answer(replacement ? result : HostFileOutcome{}, outcome);
         }
-        if (!Lock(file.Get())) return false;
+        if (!Lock(file.Get())) return Answer(FailedWith(errno), outcome);
         if (!StillNamed(file.Get(), path)) continue;
         std::string contents;
-        if (!ReadAll(file.Get(), contents)) return false;
+        result = HostReadOpenFile(file.Get(), maxBytes, contents);
+        if (!result.Done()) return Answer(result, outcome);
         const std::optional<std::string> replacement = rewrite(contents);
         // The lock is held until the new file has taken the name.
-        return !replacement || HostWriteFileAtomically(path, *replacement);
+        if (replacement) HostWriteFileAtomically(path, *replacement, &result);
+        return Answer(result, outcome);
     }
-    return false;
+    return Answer(FailedWith(EAGAIN), outcome);
 }

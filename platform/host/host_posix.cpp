@@ -98,6 +98,30 @@ bool Refill(HostReadResult_e& result) {
     }
 }
 
+// Standard output (or error) whose reader went away: a write to it failed
+// with EPIPE (SIGPIPE being ignored). The console is then gone, as a closed
+// one is: the file is put on /dev/null (HostGuardStandardFiles does the same
+// for a closed one), and what the run writes there from now on is dropped,
+// while the run goes on to its end with its logs complete.
+volatile sig_atomic_t stdoutGone = 0;
+volatile sig_atomic_t stderrGone = 0;
+
+void NoteFailedWrite(std::FILE* stream, int fd, volatile sig_atomic_t& gone) {
+    if (errno != EPIPE) return;
+    gone = 1;
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, fd);
+        close(null);
+    }
+    std::clearerr(stream);
+}
+
+// Flushes standard output, noting a reader that went away.
+void FlushStdout() {
+    if (std::fflush(stdout) == EOF) NoteFailedWrite(stdout, STDOUT_FILENO, stdoutGone);
+}
+
 void WriteAll(int fd, const char* text, std::size_t length) {
     while (length > 0) {
         const ssize_t done = write(fd, text, length);
@@ -114,16 +138,29 @@ void WriteAll(int fd, const char* text, std::size_t length) {
 
 void HostWriteStdout(const char* text) {
     static const bool atTerminal = isatty(STDOUT_FILENO) == 1;
-    std::fputs(text, stdout);
-    if (atTerminal) std::fflush(stdout);
+    if (stdoutGone != 0) return;
+    if (std::fputs(text, stdout) == EOF) {
+        NoteFailedWrite(stdout, STDOUT_FILENO, stdoutGone);
+    } else if (atTerminal) {
+        FlushStdout();
+    }
 }
 
-void HostFlushStdout() { std::fflush(stdout); }
+void HostFlushStdout() { FlushStdout(); }
 
 void HostWriteStderr(const char* text) {
-    std::fflush(stdout);
-    std::fputs(text, stderr);
-    std::fflush(stderr);
+    FlushStdout();
+    if (stderrGone != 0) return;
+    if (std::fputs(text, stderr) == EOF || std::fflush(stderr) == EOF) {
+        NoteFailedWrite(stderr, STDERR_FILENO, stderrGone);
+    }
+}
+
+bool HostIgnoreBrokenPipe() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGPIPE, &action, nullptr) == 0;
 }
 
 HostReadResult_e HostReadLine(char* buffer, std::size_t size) {
@@ -183,7 +220,7 @@ void HostClearTerminateSignal() { terminateSignal = 0; }
 void HostEndByTerminateSignal() {
     const int signal = terminateSignal;
     if (signal == 0) return;
-    std::fflush(stdout);
+    FlushStdout();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -239,7 +276,7 @@ void HostSleep(std::uint32_t milliseconds) {
         return;
     }
     // What was written before the pause is seen during it.
-    std::fflush(stdout);
+    FlushStdout();
     timespec wait{static_cast<time_t>(milliseconds / 1000u), static_cast<long>(milliseconds % 1000u) * 1000000L};
     // A signal cuts the sleep short; the caller polls its interrupt flag afterwards.
     nanosleep(&wait, nullptr);

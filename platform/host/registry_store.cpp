@@ -2,6 +2,7 @@
 
 #include "platform/host/atomic_file.h"
 #include "platform/host/host.h"
+#include "platform/host/regular_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,34 +87,6 @@ int NewHandle(std::string folder, RegAccess access, RegistryKey* out) {
     *out = new RegistryKeyRecord{std::move(folder), access, false};
     ++openHandles;
     return 1;
-}
-
-// Reads a whole regular file of at most maxBytes bytes; a longer one fails.
-bool ReadBoundedFile(const std::string& path, std::size_t maxBytes, std::string& data) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    std::string read;
-    // One byte more than the bound is asked for, to see a file that is too long.
-    read.resize(maxBytes + 1);
-    std::size_t have = 0;
-    while (ok && have < read.size()) {
-        const ssize_t got = ::read(fd, read.data() + have, read.size() - have);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else if (got == 0) {
-            break;
-        } else {
-            have += static_cast<std::size_t>(got);
-        }
-    }
-    ::close(fd);
-    if (!ok || have > maxBytes) return false;
-    read.resize(have);
-    data = std::move(read);
-    return true;
 }
 
 // Removes a file; a file that is not there counts as removed.
@@ -233,15 +205,16 @@ std::size_t RegOpenHandleCount() {
     return openHandles;
 }
 
-int RegQueryString(RegistryKey key, const char* name, std::string& text) {
+int RegQueryString(RegistryKey key, const char* name, std::string& text, HostFileOutcome* outcome) {
     if (key == nullptr || !IsAcceptedValueName(name)) return 0;
-    return ReadBoundedFile(KeyFolder(key) + '/' + name + kStringSuffix, kRegMaxStringBytes, text) ? 1 : 0;
+    return HostReadRegularFile(KeyFolder(key) + '/' + name + kStringSuffix, kRegMaxStringBytes, text, outcome) ? 1
+                                                                                                                : 0;
 }
 
 int RegQueryDword(RegistryKey key, const char* name, std::uint32_t& value) {
     if (key == nullptr || !IsAcceptedValueName(name)) return 0;
     std::string text;
-    if (!ReadBoundedFile(KeyFolder(key) + '/' + name + kDwordSuffix, kRegMaxDwordFileBytes, text)) return 0;
+    if (!HostReadRegularFile(KeyFolder(key) + '/' + name + kDwordSuffix, kRegMaxDwordFileBytes, text)) return 0;
     return ParseDword(text, value) ? 1 : 0;
 }
 

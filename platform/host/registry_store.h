@@ -12,6 +12,8 @@
 // Every call answers 1 on success and 0 on failure; nothing throws.
 #pragma once
 
+#include "platform/host/regular_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -90,11 +92,13 @@ int RegCloseKey(RegistryKey key);
 std::size_t RegOpenHandleCount();
 
 // Reads a string value. Fails when it is missing, is a number value, or its
-// file is longer than kRegMaxStringBytes.
-int RegQueryString(RegistryKey key, const char* name, std::string& text);
+// file is longer than kRegMaxStringBytes or is not a regular file (a FIFO is
+// refused without waiting for a writer). outcome, when given, says why the
+// file was not read (HostFile_Missing for a value that is not there).
+int RegQueryString(RegistryKey key, const char* name, std::string& text, HostFileOutcome* outcome = nullptr);
 // Reads a number value. Fails when it is missing, is a string value, or its
 // file is not a decimal number of at most 32 bits (one trailing line feed,
-// as a hand-written file may have, is allowed).
+// as a hand-written file may have, is allowed), or is not a regular file.
 int RegQueryDword(RegistryKey key, const char* name, std::uint32_t& value);
 // Writes a value. The file is written beside its final name and then renamed
 // over it, so a reader sees the old value or the new one, never a part.

@@ -11,6 +11,9 @@ usage: test_junit_report.py KALDER SYMBOL_TABLE
    `On Fail Quit`; its case carries the "ON FAIL QUIT occured..." message.
 3. `kalder NoSuch quit`: a script that cannot be opened is a failed case, and
    the exit code stays as it was.
+4. `kalder long quit | head -1`: the reader of standard output goes away
+   early; the run goes on to its end, and its report and exit code are those
+   of the run.
 Either way the report is the only file the run left beside the logs and
 scripts: no temporary file remains.
 """
@@ -27,6 +30,8 @@ SCRIPTS = {
     "pass.sim": "Assign %a CTint 5\nAssign %b CTint 5\nAssert %a == %b quit\n",
     "fail.sim": "Assign %a CTint 5\nAssign %b CTint 6\n\nAssert %a == %b quit\nView %a\n",
     "onfail.sim": "CTkvs_Create %k %e\nOn Fail Quit\nCTkvs_GetInt %k Sd_keySignals %i %e\nView %i\n",
+    # Far more output than a pipe holds, then a failed Assert.
+    "long.sim": "For 20000\nRem pass\nNext\nAssign %a CTint 5\nAssign %b CTint 6\nAssert %a == %b quit\n",
 }
 
 failures = []
@@ -38,14 +43,37 @@ def check(condition, what):
         sys.stdout.write(f"FAILED: {what}\n")
 
 
-def run(kalder, work, args, typed):
+def environment(work):
     env = dict(os.environ)
     env["KALDER_REGISTRY_ROOT"] = os.path.join(work, "no-registry")
     env["KALDER_JUNIT"] = os.path.join(work, "reports", "junit.xml")
     env["KALDER_HISTFILE"] = os.devnull
+    return env
+
+
+def run(kalder, work, args, typed):
+    env = environment(work)
     done = subprocess.run([kalder] + args, input=typed, cwd=work, env=env, stdout=subprocess.PIPE,
                           timeout=TIMEOUT_SECONDS)
     return done.returncode, env["KALDER_JUNIT"]
+
+
+def run_into_head(kalder, work, args):
+    """Runs with standard output into a pipe whose reader takes one line and
+    goes away, as `| head -1` does; answers the exit code and the report."""
+    env = environment(work)
+    # The report of an earlier run must not pass for this one's.
+    if os.path.exists(env["KALDER_JUNIT"]):
+        os.remove(env["KALDER_JUNIT"])
+    child = subprocess.Popen([kalder] + args, stdin=subprocess.DEVNULL, cwd=work, env=env, stdout=subprocess.PIPE)
+    child.stdout.readline()
+    child.stdout.close()
+    try:
+        return child.wait(timeout=TIMEOUT_SECONDS), env["KALDER_JUNIT"]
+    except subprocess.TimeoutExpired:
+        child.kill()
+        child.wait()
+        return None, env["KALDER_JUNIT"]
 
 
 def cases_of(report):
@@ -117,6 +145,19 @@ def test_a_missing_command_line_script(kalder, work):
               f"the failure: {cases[0][1].get('message')!r}")
 
 
+def test_a_reader_that_goes_away(kalder, work):
+    code, report = run_into_head(kalder, work, ["long", "quit"])
+    check(code == 1, f"the failed script with quit exits 1, not by SIGPIPE: {code}")
+    suite, cases = cases_of(report)
+    if suite is None:
+        return
+    check(suite.get("tests") == "1" and suite.get("failures") == "1", f"one failed test: {suite.attrib}")
+    if cases and cases[0][1] is not None:
+        check(cases[0][1].get("message") == 'Script execution failed - "long.sim" on line 6.',
+              f"the failure: {cases[0][1].get('message')!r}")
+    check_only_the_report(os.path.dirname(report))
+
+
 def main():
     kalder, table = os.path.abspath(sys.argv[1]), sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="kalder-junit-") as work:
@@ -128,6 +169,7 @@ def main():
         test_two_scripts_at_the_prompt(kalder, work)
         test_a_command_line_script(kalder, work)
         test_a_missing_command_line_script(kalder, work)
+        test_a_reader_that_goes_away(kalder, work)
     sys.stdout.write(f"{'FAILED' if failures else 'passed'}: {len(failures)} failed checks\n")
     return 1 if failures else 0
 

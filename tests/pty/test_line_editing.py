@@ -5,6 +5,7 @@ an edited session as it is with plain reads; no editor off a terminal."""
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import tempfile
 import termios
@@ -207,6 +208,62 @@ def test_the_standard_log_is_as_with_plain_reads(kalder, table):
         check(edited[index] == plain[index], f"screen of step {index}: {edited[index]!r} {plain[index]!r}")
 
 
+def test_a_history_file_that_is_not_regular_is_refused_and_told(kalder, table):
+    # A FIFO (no writer: an open that waited would hang), a device that never
+    # ends, a folder: each is refused unread, the reason told once, and the
+    # lines of the run are still recalled within it.
+    for kind in ("fifo", "zero", "folder"):
+        state = tempfile.mkdtemp(prefix="kalder-state-")
+        path = os.path.join(state, "history")
+        if kind == "fifo":
+            os.mkfifo(path)
+        elif kind == "zero":
+            path = "/dev/zero"
+        else:
+            os.makedirs(path)
+        s = Session(kalder, table, env={"KALDER_HISTFILE": path})
+        try:
+            told = s.expect(PROMPT).decode()
+            check(f"kalder: cannot read history file '{path}': not a regular file\r\n" in told,
+                  f"{kind}: the warning: {told!r}")
+            enter(s, "Assign %a CTint 7\n")
+            enter(s, UP + BACKSPACE + "8\n")
+            got = enter(s, "View %a\n")
+            check("... %a         =        8 (INT)\r\n" in got, f"{kind}: recall within the run: {got!r}")
+            s.type("quit\n")
+            check(s.wait() == 0, f"{kind}: exit code after quit")
+            if kind == "fifo":
+                check(stat.S_ISFIFO(os.stat(path).st_mode), "the FIFO is left as it was")
+            elif kind == "folder":
+                check(os.listdir(path) == [], f"the folder is left empty: {os.listdir(path)!r}")
+        finally:
+            s.close()
+            shutil.rmtree(state, ignore_errors=True)
+
+
+def test_a_linked_history_file_is_trimmed_through_its_link(kalder, table):
+    state = tempfile.mkdtemp(prefix="kalder-state-")
+    try:
+        target = os.path.join(state, "kept")
+        link = os.path.join(state, "history")
+        with open(target, "w") as f:
+            f.write("".join(f"Rem {n}\n" for n in range(1, 1006)))
+        os.symlink(target, link)
+        s = Session(kalder, table, env={"KALDER_HISTFILE": link})
+        try:
+            s.expect(PROMPT)
+            s.type("quit\n")
+            check(s.wait() == 0, "exit code after quit")
+        finally:
+            s.close()
+        check(os.path.islink(link), "the history file is still a link")
+        lines = history_lines(target)
+        check(lines == [f"Rem {n}" for n in range(6, 1006)] + ["quit"],
+              f"the file the link names: {lines[:2]!r} ... {lines[-2:]!r}, {len(lines)} lines")
+    finally:
+        shutil.rmtree(state, ignore_errors=True)
+
+
 def test_off_a_terminal_nothing_is_edited_or_kept(kalder, table):
     work = tempfile.mkdtemp(prefix="kalder-plain-")
     try:
@@ -241,4 +298,5 @@ def test_off_a_terminal_nothing_is_edited_or_kept(kalder, table):
 if __name__ == "__main__":
     run([test_edit_recall_complete_and_keep_the_lines, test_ctrl_c_and_ctrl_d_while_editing,
          test_a_long_line_keeps_its_first_4095_characters, test_the_editor_takes_the_terminal_again_after_a_stop,
-         test_the_standard_log_is_as_with_plain_reads, test_off_a_terminal_nothing_is_edited_or_kept])
+         test_the_standard_log_is_as_with_plain_reads, test_a_history_file_that_is_not_regular_is_refused_and_told,
+         test_a_linked_history_file_is_trimmed_through_its_link, test_off_a_terminal_nothing_is_edited_or_kept])

@@ -1,6 +1,6 @@
 """Signals at a terminal: Ctrl-C in a script and in a loop; SIGTERM, SIGHUP,
 a hang-up and the end of input, after which both logs (and a running
-script's own) are complete on disk.
+script's own) are complete on disk; kill -9, after which the error logs are.
 
 The checks rest on what the shell prints and logs, never on how the terminal
 echoes what is typed. Ctrl-C at the prompt is test_console.py's.
@@ -173,6 +173,25 @@ def test_sigterm_during_a_delay_ends_it_at_once(kalder, table):
             s.close()
 
 
+def test_kill_9_during_a_script_leaves_every_error_line_on_disk(kalder, table):
+    # The standard logs are buffered and lost with the process; the error logs
+    # are written through, so their "New Run" mark and the error lines of the
+    # commands run so far survive a kill -9.
+    script = "Assign %a CTint 1\nAssign %b CTint 2\nAssert %a == %b continue\nDelay 60000\nRem never\n"
+    for _ in range(REPEATS):
+        s = start(kalder, table)
+        try:
+            write(s, "s.sim", script)
+            s.type("Run s\n")
+            s.expect("Delay 60000 \r\n")
+            s.signal(signal.SIGKILL)
+            ended_promptly(s, s.wait, -signal.SIGKILL)
+            check_file(s, "KalderOut.err", NEW_RUN)
+            check_file(s, "s.sim.err", b"Check - Test Failed\n")
+        finally:
+            s.close()
+
+
 def test_end_of_input_leaves_the_logs_complete(kalder, table):
     for _ in range(REPEATS):
         s = start(kalder, table)
@@ -194,4 +213,5 @@ if __name__ == "__main__":
          test_sigterm_or_a_hang_up_during_a_script_leaves_every_log_complete,
          test_sigterm_during_a_long_loop_leaves_every_log_complete,
          test_sigterm_during_a_delay_ends_it_at_once,
+         test_kill_9_during_a_script_leaves_every_error_line_on_disk,
          test_end_of_input_leaves_the_logs_complete])

@@ -17,7 +17,15 @@ A case is a folder:
   notable   optional: when present, no symbol table is put in the working folder
   links     optional: "NAME TARGET" lines, symbolic links made in the working
             folder first (a log on /dev/full, a log inside a regular file)
+  fifos     optional: paths of FIFOs made first, one per line, relative to the
+            working folder (../registry/ reaches into the registry root)
   nostdin   optional: when present, the program starts with standard input closed
+  filesize  optional: the largest file in bytes the program may write (the
+            file-size limit, its signal ignored): a longer write fails with
+            EFBIG, as a write to a full disk fails
+  stdoutlines optional: standard output is a pipe whose reader takes this many
+            lines and then closes it, as `kalder ... | head -N` does; stdout
+            then holds those lines
   seconds   optional: each run must end within this many seconds (a read or
             wait that spins fails it); not checked under a wrapper
 
@@ -29,8 +37,10 @@ as a shell would), e.g. valgrind for `make memcheck`.
 """
 import difflib
 import os
+import resource
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -58,6 +68,37 @@ def show_difference(what, expected, actual):
         sys.stdout.write(repr(line)[1:-1] + "\n")
 
 
+def start_child(no_stdin, file_size):
+    """What the child does before the program starts: closes standard input,
+    limits the size of the files it writes."""
+    if no_stdin:
+        os.close(0)
+    if file_size is not None:
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
+
+
+def run_with_head(command, work, env, stdin, lines, timeout):
+    """Runs the program with standard output into a pipe whose reader takes
+    the first lines and then closes it; answers what ran, with those lines as
+    its standard output."""
+    with tempfile.TemporaryFile() as typed, tempfile.TemporaryFile() as errors:
+        typed.write(stdin)
+        typed.seek(0)
+        process = subprocess.Popen(command, cwd=work, env=env, stdin=typed, stdout=subprocess.PIPE,
+                                   stderr=errors)
+        taken = b"".join(process.stdout.readline() for _ in range(lines))
+        process.stdout.close()
+        try:
+            code = process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise
+        errors.seek(0)
+        return subprocess.CompletedProcess(command, code, taken, errors.read())
+
+
 def main():
     kalder, table, case = sys.argv[1], sys.argv[2], sys.argv[3]
     kalder = os.path.abspath(kalder)
@@ -82,6 +123,11 @@ def main():
             if line.strip():
                 name, target = line.split()
                 os.symlink(target, os.path.join(work, name))
+        for line in read(os.path.join(case, "fifos"), b"").decode().splitlines():
+            if line.strip():
+                path = os.path.normpath(os.path.join(work, line.strip()))
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                os.mkfifo(path)
 
         env = dict(os.environ)
         env["KALDER_REGISTRY_ROOT"] = registry
@@ -97,14 +143,21 @@ def main():
         no_stdin = os.path.exists(os.path.join(case, "nostdin"))
         expected_stderr = read(os.path.join(case, "stderr"))
         bound = read(os.path.join(case, "seconds"))
+        file_size = read(os.path.join(case, "filesize"))
+        file_size = int(file_size) if file_size is not None else None
+        head = read(os.path.join(case, "stdoutlines"))
+        timeout = WRAPPED_TIMEOUT_SECONDS if wrapper else TIMEOUT_SECONDS
         for _ in range(runs):
             started = time.monotonic()
-            done = subprocess.run(wrapper + [kalder] + args, cwd=work, env=env,
-                                  input=None if no_stdin else stdin,
-                                  preexec_fn=(lambda: os.close(0)) if no_stdin else None,
-                                  stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE if expected_stderr is not None else None,
-                                  timeout=WRAPPED_TIMEOUT_SECONDS if wrapper else TIMEOUT_SECONDS)
+            if head is not None:
+                done = run_with_head(wrapper + [kalder] + args, work, env, stdin, int(head), timeout)
+            else:
+                done = subprocess.run(wrapper + [kalder] + args, cwd=work, env=env,
+                                      input=None if no_stdin else stdin,
+                                      preexec_fn=lambda: start_child(no_stdin, file_size),
+                                      stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE if expected_stderr is not None else None,
+                                      timeout=timeout)
             took = time.monotonic() - started
             if bound is not None and not wrapper and took > float(bound):
                 sys.stdout.write(f"--- the run took {took:.2f} s, more than {float(bound)} s\n")

@@ -623,14 +623,24 @@ TEST_F(ConversionsTest, KVS2StrShowsTheFormattersTextWithinTheLength) {
     EXPECT_EQ(count, 2u);
 }
 
-TEST_F(ConversionsTest, KVS2StrLeavesTheDestinationWhenTheSetIsUnknown) {
-    char buffer[16] = "unchanged";
-    KVS2Str(0xDEADBEEF, buffer, sizeof buffer);
-    EXPECT_STREQ(buffer, "unchanged");
-    alignas(8) unsigned char area[kAreaSize] = {};
-    const CTkvs_ct unknown = 0xDEADBEEF;
-    std::memcpy(area, &unknown, sizeof unknown);
-    EXPECT_EQ(Printed(area, CTkvs_valtypKVSet), "");
+// A handle that names no live set (never issued, or destroyed) is copied into
+// nothing: the statuses of the copy's calls are not examined, and the empty
+// copy shows as "{}".
+TEST_F(ConversionsTest, KVS2StrShowsTheEmptyCopyForASetThatIsGone) {
+    CTkvs_ct destroyed = 0;
+    CTerror error = 0;
+    ASSERT_EQ(CTkvs_Create(&destroyed, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutInt(destroyed, kColourKey, 7, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_Destroy(destroyed, &error), CT_statusOK);
+    for (const CTkvs_ct gone : {CTkvs_ct{0xDEADBEEF}, destroyed}) {
+        SCOPED_TRACE(gone);
+        char buffer[16] = "unchanged";
+        KVS2Str(gone, buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, "{}");
+        alignas(8) unsigned char area[kAreaSize] = {};
+        std::memcpy(area, &gone, sizeof gone);
+        EXPECT_EQ(Printed(area, CTkvs_valtypKVSet), "{}");
+    }
 }
 
 CTtranInfo FilledRecord(CTkvs_ct eventData) {
@@ -737,11 +747,11 @@ TEST_F(ConversionsTest, TranInfo2StrCutsALongSetTextToKeepTheOtherLines) {
     EXPECT_EQ(text, "eventData: " + setText.substr(0, setRoom) + "\n" + otherLines);
 }
 
-TEST_F(ConversionsTest, TranInfo2StrShowsAnEmptySetLineWhenTheFormatterFails) {
+TEST_F(ConversionsTest, TranInfo2StrShowsTheEmptyCopyForAnEventSetThatIsGone) {
     const CTtranInfo record = FilledRecord(0xDEADBEEF);
     char buffer[kRoomyLength];
     TranInfo2Str(&record, buffer, kRoomyLength);
-    EXPECT_EQ(std::string(buffer), RecordLines(""));
+    EXPECT_EQ(std::string(buffer), RecordLines("{}"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a load keeps (and cuts the file down to), what an append stores, and two
 // writers at once.
 
+#include "bounded_child.h"
 #include "io/history_file.h"
 #include "temp_folder.h"
 
@@ -12,6 +13,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +90,7 @@ TEST_F(HistoryFileTest, LoadKeepsTheLast1000AndCutsTheFileDownToThem) {
     std::filesystem::create_directories(base);
     for (const int count : {999, 1000, 1001, 2500}) {
         TempFolder::Write(path, Lines(1, count));
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         W1T_HistoryFile history(path);
         const std::vector<std::string> entries = history.Load();
         const int first = count > 1000 ? count - 999 : 1;
@@ -94,6 +98,10 @@ TEST_F(HistoryFileTest, LoadKeepsTheLast1000AndCutsTheFileDownToThem) {
         EXPECT_EQ(entries.front(), "line " + std::to_string(first)) << count;
         EXPECT_EQ(entries.back(), "line " + std::to_string(count)) << count;
         EXPECT_EQ(TempFolder::Read(path), Lines(first, count)) << count;
+        // The file cut down is still the owner's only.
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << count;
         // No temporary file is left beside it.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base), std::filesystem::directory_iterator()), 1);
     }
@@ -121,6 +129,53 @@ TEST_F(HistoryFileTest, TwoWritersAtOnceLoseNothing) {
     EXPECT_TRUE(second.Append("from the second"));
     EXPECT_TRUE(first.Append("again the first"));
     EXPECT_EQ(TempFolder::Read(path), Lines(201, 1200) + "from the first\nfrom the second\nagain the first\n");
+}
+
+// A history file that is a symbolic link: the trim replaces the file the link
+// names, and the link stays.
+TEST_F(HistoryFileTest, TheTrimOfALinkedFileKeepsTheLink) {
+    TempFolder::Write("kept-history", Lines(1, 1005));
+    std::filesystem::create_symlink("kept-history", "linked");
+    W1T_HistoryFile history("linked");
+    EXPECT_EQ(history.Load().size(), W1T_HistoryFile::kMaxEntries);
+    EXPECT_TRUE(std::filesystem::is_symlink("linked"));
+    EXPECT_EQ(TempFolder::Read("kept-history"), Lines(6, 1005));
+    EXPECT_TRUE(history.Append("after the trim"));
+    EXPECT_EQ(TempFolder::Read("kept-history"), Lines(6, 1005) + "after the trim\n");
+}
+
+// Anything but a regular file, and a file longer than the bound, is refused
+// unread: no entries, the reason told, nothing appended, the file untouched.
+TEST_F(HistoryFileTest, AFileThatIsNotRegularOrTooLongIsRefusedAndLeftAlone) {
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", "zero");
+    std::filesystem::create_directory("folder");
+    const std::string tooLong(W1T_HistoryFile::kMaxFileBytes - 4, 'x');
+    TempFolder::Write("long", tooLong + "\nend\n");
+    struct Case {
+        const char* path;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"fifo", "not a regular file"},
+        {"zero", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {"folder", "not a regular file"},
+        {"long", "larger than 8388608 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string answer = InBoundedChild([&c] {
+            W1T_HistoryFile history(c.path);
+            const std::size_t entries = history.Load().size();
+            const bool appended = history.Append("View %a");
+            return std::to_string(entries) + " " + std::to_string(appended) + " " + std::to_string(history.IsOn()) +
+                   " " + history.Problem();
+        });
+        EXPECT_EQ(answer, std::string("0 0 0 ") + c.problem);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+    EXPECT_EQ(TempFolder::Read("long"), tooLong + "\nend\n");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "io/output.h"
+#include "bounded_child.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "temp_folder.h"
@@ -7,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -50,6 +56,22 @@ TEST_F(OutputTest, FullErrorLogWithAndWithoutALineNumber) {
     Close();
     EXPECT_EQ(TempFolder::Read("Base.log"), "Error at line 7, bad thing\n\nplain\n\n");
     EXPECT_EQ(TempFolder::Read("Base.err"), kNewRun + "Error at line 7, bad thing\nplain\n");
+}
+
+// The error log is written through: the "New Run" mark and every error line
+// are on disk at once (a crash or a kill -9 loses none of them), while the
+// standard log stays buffered until the console waits or the sink closes.
+TEST_F(OutputTest, EveryErrorLogLineIsOnDiskAtOnce) {
+    output->InitLogFiles("Base");
+    EXPECT_EQ(TempFolder::Read("Base.err"), kNewRun);
+    output->StdOutAndStandardLog("a message", 1);
+    output->FullErrorLog("first", 4);
+    EXPECT_EQ(TempFolder::Read("Base.err"), kNewRun + "Error at line 4, first\n");
+    output->FullErrorLog("second", 0);
+    EXPECT_EQ(TempFolder::Read("Base.err"), kNewRun + "Error at line 4, first\nsecond\n");
+    EXPECT_EQ(TempFolder::Read("Base.log"), "");
+    Close();
+    EXPECT_EQ(TempFolder::Read("Base.log"), "a message\nError at line 4, first\n\nsecond\n\n");
 }
 
 TEST_F(OutputTest, ALongErrorTextIsCutOnTheConsoleButKeptWholeInTheErrorLog) {
@@ -287,6 +309,68 @@ TEST_F(OutputTest, AWriteFailureIsToldOnceAtWriteFlushOrClose) {
         EXPECT_EQ(shown, std::string("kalder: cannot write log file '") + c.name + "': No space left on device\n");
         EXPECT_FALSE(log.IsOpen());
     }
+}
+
+// ---------------------------------------------------------------------------
+// Scripts that Write records
+
+// A script is replaced whole: through a link, the file the link names.
+TEST_F(OutputTest, WriteScriptReplacesTheFileALinkNames) {
+    TempFolder::Write("real.sim", "Rem old\n");
+    std::filesystem::create_symlink("real.sim", "linked.sim");
+    W1T_Output sink;
+    sink.HistoryStore("Rem new ");
+    EXPECT_EQ(StandardErrorOf([&] { sink.WriteScript("linked"); }), "");
+    EXPECT_TRUE(std::filesystem::is_symlink("linked.sim"));
+    EXPECT_EQ(TempFolder::Read("real.sim"), "Rem new \n");
+}
+
+// A script that cannot be written is told on standard error, each time, and
+// an earlier file of that name is left as it was.
+TEST_F(OutputTest, AScriptThatCannotBeWrittenIsToldAndTheOldFileKept) {
+    std::filesystem::create_directory("folder.sim");
+    if (std::filesystem::exists("/dev/full")) std::filesystem::create_symlink("/dev/full", "full.sim");
+    const std::string tooLong(300, 'n');
+    struct Case {
+        std::string given;
+        std::string told;
+    };
+    std::vector<Case> cases = {
+        {"folder", "kalder: cannot write script file 'folder.sim': not a regular file\n"},
+        {"nofolder/x", "kalder: cannot write script file 'nofolder/x.sim': No such file or directory\n"},
+        {tooLong, "kalder: cannot write script file '" + tooLong + ".sim': File name too long\n"},
+    };
+    if (std::filesystem::is_symlink("full.sim")) {
+        cases.push_back({"full", "kalder: cannot write script file 'full.sim': not a regular file\n"});
+    }
+    W1T_Output sink;
+    sink.HistoryStore("Rem a ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(StandardErrorOf([&] { EXPECT_EQ(sink.WriteScript(c.given.c_str()), 1); }), c.told);
+        // Told again at the next try: it is no log, warned of once a run.
+        EXPECT_EQ(StandardErrorOf([&] { sink.WriteScript(c.given.c_str()); }), c.told);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("folder.sim"));
+}
+
+// A full disk: a write past the file-size limit fails as one to a full disk.
+TEST_F(OutputTest, AScriptWriteThatFailsPartWayKeepsTheOldScript) {
+    TempFolder::Write("kept.sim", "Rem old\n");
+    const std::string answer = InBoundedChild([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        // Room for the captured warning, not for the script.
+        constexpr rlim_t kLimit = 100;
+        const rlimit limit{kLimit, kLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("<no limit>");
+        W1T_Output sink;
+        sink.HistoryStore(("Rem " + std::string(2 * kLimit, 'x')).c_str());
+        return StandardErrorOf([&] { sink.WriteScript("kept"); });
+    });
+    EXPECT_EQ(answer, std::string("kalder: cannot write script file 'kept.sim': ") + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(TempFolder::Read("kept.sim"), "Rem old\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(OutputTest, FlushLogFilesPutsEveryOpenLogOnDisk) {

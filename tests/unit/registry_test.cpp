@@ -1,5 +1,6 @@
 // NT_RegKey and the registry store under it, each test over a registry tree of
 // its own in a fresh temporary folder.
+#include "bounded_child.h"
 #include "platform/host/registry_store.h"
 #include "startup/registry.h"
 
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -291,6 +294,45 @@ TEST_F(RegistryTest, StringValuesAreBounded) {
     buffer[0] = kUntouched;
     EXPECT_EQ(key->GetValue("Huge", buffer.data(), static_cast<unsigned long>(buffer.size())), 0);
     EXPECT_EQ(buffer[0], kUntouched);
+}
+
+// A value file that is not a regular file is refused without a read (and
+// without waiting for a FIFO's writer); the reason is handed back, and the
+// default in the buffer stays. A value that is not there has no reason.
+TEST_F(RegistryTest, AValueFileThatIsNotARegularFileIsRefusedWithItsReason) {
+    std::unique_ptr<NT_RegKey> key = TestKey();
+    ASSERT_EQ(::mkfifo((TestFolder() / "Fifo.sz").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((TestFolder() / "FifoNumber.dword").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", TestFolder() / "Zero.sz");
+    fs::create_directory(TestFolder() / "Folder.sz");
+    WriteFile(TestFolder() / "Huge.sz", std::string(kRegMaxStringBytes + 1, 'a'));
+    struct Case {
+        const char* name;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"Fifo", "0 ZZZ not a regular file"},
+        {"Zero", "0 ZZZ not a regular file"},
+        {"Folder", "0 ZZZ not a regular file"},
+        {"Huge", "0 ZZZ larger than " + std::to_string(kRegMaxStringBytes) + " bytes"},
+        {"Missing", "0 ZZZ "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string answer = InBoundedChild([&] {
+            char buffer[4] = {kUntouched, kUntouched, kUntouched, '\0'};
+            std::string problem;
+            const int got = key->GetValue(c.name, buffer, sizeof buffer, &problem);
+            return std::to_string(got) + " " + buffer + " " + problem;
+        });
+        EXPECT_EQ(answer, c.answer);
+    }
+    const std::string number = InBoundedChild([&] {
+        unsigned long value = kUntouchedNumber;
+        const int got = key->GetValue("FifoNumber", &value);
+        return std::to_string(got) + " " + std::to_string(value);
+    });
+    EXPECT_EQ(number, "0 " + std::to_string(kUntouchedNumber));
 }
 
 TEST_F(RegistryTest, RefusedNamesAreRefusedByEveryOperationAndCreateNothing) {

@@ -74,6 +74,12 @@ TEST_F(ScriptIoTest, AScriptDeliversItsNonBlankLinesWithTheirFileLineNumbers) {
         // line holding only one is blank.
         {"a b\r\n\r\n \r\nc\r\n", {{"a b", 1}, {"c", 4}}},
         {"x\r", {{"x", 1}}},
+        // A lone carriage return ends a line too (old Mac line ends); with a
+        // line feed after it, the two are one line end.
+        {"a\rb\r\rc", {{"a", 1}, {"b", 2}, {"c", 4}}},
+        {"a\r\rb\r\nc\n", {{"a", 1}, {"b", 3}, {"c", 4}}},
+        {"a\n\rb", {{"a", 1}, {"b", 3}}},
+        {longLine + "\rnext\r", {{std::string(4095, 'x'), 1}, {"next", 2}}},
         // An over-long line gives its first 4095 characters; its tail never
         // becomes a line of its own.
         {longLine + "\nnext\n", {{std::string(4095, 'x'), 1}, {"next", 2}}},

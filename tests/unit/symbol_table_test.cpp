@@ -1,7 +1,10 @@
 // The symbol-table service: the file format, lookups by kind and value, the
 // sorted table, the global table, and the shipped table's contents.
 
+#include "bounded_child.h"
 #include "ct_errors.h"
+#include "platform/host/regular_file.h"
+#include "temp_folder.h"
 #include "vx_symbols.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,6 +90,10 @@ TEST(SymbolTableParse, AcceptsWellFormedEntries) {
         {"uint A 7#comment", Kind::Uint, "A", 7, ""},
         {"# header\n\n   \n\t\nuint A 7\n", Kind::Uint, "A", 7, ""},
         {"uint A 7\r\nuint B 8\r\n", Kind::Uint, "B", 8, ""},
+        // A lone carriage return ends a line too (old Mac line ends).
+        {"# header\ruint A 7\r", Kind::Uint, "A", 7, ""},
+        {"uint A 7\ruint B 8", Kind::Uint, "B", 8, ""},
+        {"uint A 7\r\r\nstring B \"x\"\n", Kind::String, "B", 0, "x"},
         {"symbol A 1\nuint A 2\nint A 3\nstring A \"4\"", Kind::Int, "A", 3, ""},
     };
     for (const GoodCase& c : cases) {
@@ -138,6 +147,10 @@ TEST(SymbolTableParse, RefusesMalformedFileNamingTheLine) {
         {"uint A 1\n# comment\n\nuint A 2", 4},
         {"uint A 1\r\nuint B 2\r\n\r\nsymbol C 0x1g\r\n", 4},
         {"uint A 1\nuint B 2\nint C x", 3},
+        // A lone carriage return counts as one line end, CRLF as one.
+        {"uint A 1\rbogus", 2},
+        {"uint A 1\r# comment\r\ruint A 2", 4},
+        {"uint A 1\r\r\nint C x", 3},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -158,12 +171,62 @@ TEST(SymbolTableParse, RefusesOverlongNamesAndStrings) {
     EXPECT_EQ(table.Count(), 0u);
 }
 
+// The shipped table saved with any of the three line ends loads the same.
+TEST(SymbolTableLoad, EveryLineEndGivesTheSameTable) {
+    SymbolTable shipped;
+    ExpectStatus(shipped.Load(DataPath("NXLSsym.tbl").c_str()), 1, 0, 0);
+    ASSERT_GT(shipped.Count(), 100u);
+    std::string text;
+    ASSERT_TRUE(HostReadRegularFile(DataPath("NXLSsym.tbl"), VXsym_maxTableFileBytes, text));
+    for (const char* lineEnd : {"\r", "\r\n"}) {
+        SCOPED_TRACE(lineEnd == std::string("\r") ? "CR" : "CRLF");
+        std::string converted;
+        for (const char c : text) converted += c == '\n' ? std::string(lineEnd) : std::string(1, c);
+        SymbolTable table;
+        ExpectStatus(table.Parse(converted), 1, 0, 0);
+        EXPECT_EQ(table.Count(), shipped.Count());
+        CTkey key = 0;
+        ExpectStatus(table.NameToSymbol("Kvs_keyEnd", &key), 1, 0, 0);
+        EXPECT_EQ(key, 0x00800401u);
+    }
+}
+
+// A FIFO, a device and a file longer than the bound are refused unread, and
+// the load does not wait for a FIFO's writer.
+TEST(SymbolTableLoad, RefusesWhatIsNotARegularFileWithinTheBound) {
+    TempFolder folder;
+    ASSERT_EQ(mkfifo("fifo.tbl", 0600), 0);
+    TempFolder::Write("long.tbl", std::string(VXsym_maxTableFileBytes + 1, '#'));
+    TempFolder::Write("longest.tbl", std::string(VXsym_maxTableFileBytes, '#'));
+    struct Case {
+        const char* path;
+        std::string status;
+    };
+    const std::string cannotRead = "0 " + std::to_string(VXsym_errCannotReadTable) + " 0";
+    const Case cases[] = {
+        {"fifo.tbl", cannotRead},
+        {"/dev/zero", cannotRead},
+        {"long.tbl", cannotRead},
+        {"longest.tbl", "1 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string answer = InBoundedChild([&c] {
+            SymbolTable table;
+            const VX_Status status = table.Load(c.path);
+            return std::to_string(status.status) + " " + std::to_string(status.error) + " " +
+                   std::to_string(status.suberror);
+        });
+        EXPECT_EQ(answer, c.status);
+    }
+}
+
 TEST(SymbolTableLoad, ReportsUnreadableFiles) {
     SymbolTable table;
     ExpectStatus(table.Parse("uint Before 1"), 1, 0, 0);
     ExpectStatus(table.Load(DataPath("no_such_table.tbl").c_str()), 0, VXsym_errCannotReadTable, 0);
     EXPECT_EQ(table.Count(), 0u);
-    // A folder opens but cannot be read.
+    // A folder is no regular file.
     ExpectStatus(table.Load(DataPath("").c_str()), 0, VXsym_errCannotReadTable, 0);
 }
 

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+// The largest table file that Load reads: a longer file (or anything that is
+// not a regular file, such as a FIFO or /dev/zero) is refused unread, with
+// VXsym_errCannotReadTable.
+inline constexpr std::size_t VXsym_maxTableFileBytes = std::size_t{4} << 20;
+
 class SymbolTable {
 public:
     SymbolTable();
