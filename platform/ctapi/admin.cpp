@@ -71,40 +71,46 @@ constexpr std::size_t kMaxProfileEntries = 1024;
 constexpr std::string_view kProfileHeader = "KalderProfile 1";
 constexpr std::string_view kProfileEnd = "end";
 
-// A call that passed the common checks: the session and its server's
-// administration state.
-struct AdminTarget {
-    SimSession* session = nullptr;
-    SimServer* server = nullptr;
-    SimAdmin* admin = nullptr;
-};
+namespace wire = kalder::sim::v1;
 
-// The checks every call makes first, after its record: a live session, the
-// texts, a valid mode, room for the transaction. The call adds its own.
+// The checks every call makes first, after its record: a live session (the
+// server's check that it is there), the texts, a valid mode, room for the
+// transaction (the server's). The call adds its own.
 CallAdmission& AdmitSession(CallAdmission& admit, CTses_ct session, CTmode mode,
                             std::initializer_list<std::pair<const char*, std::size_t>> texts = {}) {
-    admit.Session(session);
+    admit.Live(session, kSessionClass);
     for (const auto& [text, max] : texts) admit.Text(text, max);
-    return admit.Mode(mode).Room(mode);
+    return admit.Mode(mode).ServerCheck();
 }
 
-// The session and administration state of an admitted call.
-AdminTarget TargetOf(const CallAdmission& admit) {
-    AdminTarget target;
-    target.session = &admit.Completing();
-    target.server = &admit.Server();
-    target.admin = &SimAdminOf(admit.Server(), kCTadmInitialRunLevel);
-    return target;
+// The session and mode every request of the family names.
+template <typename Call>
+Call& Named(Call& call, CTses_ct session, CTmode mode) {
+    call.set_session(session);
+    call.set_mode(mode);
+    return call;
 }
 
-// Ends an admitted call with its completion; a call done without error is
-// counted.
-CTstatus Finish(const AdminTarget& target, CTmode mode, CTtranInfo& tran, CTkey eventID, CTerror error,
-                CTuint32 suberror = 0) {
-    if (error == 0) ++target.admin->callsCompleted;
-    SimEvent done = CompletionOf(eventID, target.session->Handle(), kSessionClass, error);
-    done.suberror = suberror;
-    return FinishCall(*target.session, mode, tran, std::move(done));
+// Ends a call with the server's reply: the result's entries into the set
+// that receives them, then the record. A synchronous call whose result does
+// not fit that set fails with the error.
+CTstatus AnswerAdmin(wire::Reply reply, CTtranInfo& tran, CTmode mode, CTkvs_ct result = 0) {
+    if (!reply.refused() && reply.result().entries_size() != 0) {
+        const CTerror error = PutEventData(result, reply.result());
+        if (error != 0 && mode == CT_modeSync && reply.status() == CT_statusOK) {
+            reply.set_status(CT_statusFail);
+            reply.mutable_record()->set_status(CT_statusFail);
+            reply.mutable_record()->set_error(error);
+        }
+    }
+    return AnswerCall(reply, tran);
+}
+
+// The entries of a set the call has checked live.
+wire::KvSet EntriesOf(CTkvs_ct kvs) {
+    wire::KvSet entries;
+    KvsToMessage(kvs, entries);
+    return entries;
 }
 
 // A set of the library that the call owns while it works on a profile's
@@ -123,13 +129,6 @@ public:
 private:
     CTkvs_ct handle = 0;
 };
-
-// A new set holding the source's entries, or an empty SimSet with the error.
-SimSet CopyOf(CTkvs_ct source, CTerror& error) {
-    SimSet copy;
-    error = CopyEventData(source, copy);
-    return copy;
-}
 
 // ---- Profile files ----------------------------------------------------------
 
@@ -362,69 +361,23 @@ CTerror ReadProfileFile(const char* file, SimSet& profile, CTuint32& badLine) {
     return KvsToMessage(set.Handle(), profile.Message());
 }
 
-// ---- Information sets -------------------------------------------------------
-
-CTerror PutServiceInfo(CTkvs_ct destination, const std::string& name, const SimAdminService& service, bool withInfo) {
-    SimSet info;
-    info.PutString(CTadm_keyServiceName, name);
-    info.PutSymbol(CTadm_keyServiceState, service.running ? CTadm_stateRunning : CTadm_stateStopped);
-    if (withInfo) info.PutSet(CTadm_keyServiceInfo, service.info);
-    return PutEventData(destination, info);
-}
-
-CTuint32 CounterOf(const SimServer& server, const SimAdmin& admin, CTkey counter) {
-    switch (counter) {
-        case CTadm_ctrSessionsOpened:
-            return server.counts.sessionsOpened;
-        case CTadm_ctrSessionsOpen:
-            return static_cast<CTuint32>(server.SessionCount());
-        case CTadm_ctrEventsPosted:
-            return server.counts.eventsPosted;
-        case CTadm_ctrCommandsCompleted:
-            return server.counts.transactionsCompleted;
-        case CTadm_ctrGroupsCreated:
-            return server.counts.groupsCreated;
-        case CTadm_ctrCallsOffered:
-            return server.counts.callsOffered;
-        case CTadm_ctrAdminCalls:
-            return admin.callsCompleted;
-        case CTadm_keyProfileCount:
-            return static_cast<CTuint32>(admin.profiles.size());
-        case CTadm_keyServiceCount:
-            return static_cast<CTuint32>(admin.services.size());
-        default:
-            return 0;
-    }
-}
-
-constexpr CTkey kServerCounters[] = {CTadm_ctrSessionsOpened,    CTadm_ctrSessionsOpen,  CTadm_ctrEventsPosted,
-                                     CTadm_ctrCommandsCompleted, CTadm_ctrGroupsCreated, CTadm_ctrCallsOffered};
-constexpr CTkey kAdminCounters[] = {CTadm_ctrAdminCalls, CTadm_keyProfileCount, CTadm_keyServiceCount};
-
-// Shared by add and update: the profile's data copied in; must (or must not)
-// exist already.
-CTstatus StoreProfile(const char* function, CTkey eventID, bool mustExist, CTses_ct session, const char* name,
+// Shared by add and update.
+CTstatus StoreProfile(const char* function, bool mustExist, CTses_ct session, const char* name,
                       const char* profileClass, CTkvs_ct data, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call(function, session, name, profileClass, data, Out(tran), mode);
-    CallAdmission admit(tran);
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}}).Set(data);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    auto& profiles = target.admin->profiles;
-    const auto id = std::make_pair(std::string(name), std::string(profileClass));
-    const auto found = profiles.find(id);
-    CTerror error = 0;
-    if (mustExist && found == profiles.end()) {
-        error = CTadm_errNoProfile;
-    } else if (!mustExist && found != profiles.end()) {
-        error = CTadm_errProfileExists;
-    } else if (found == profiles.end() && profiles.size() >= kSimMaxProfiles) {
-        error = CTerr_LimitReached;
-    } else {
-        SimSet copy = CopyOf(data, error);
-        if (error == 0) profiles[id] = std::move(copy);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::StoreProfile& store =
+        Named(mustExist ? *request.mutable_update_profile() : *request.mutable_add_profile(), session, mode);
+    if (admit.Admitted()) {
+        store.set_name(name);
+        store.set_profile_class(profileClass);
+        *store.mutable_data() = EntriesOf(data);
     }
-    return Finish(target, mode, *tran, eventID, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 }  // namespace
@@ -433,318 +386,285 @@ CTstatus StoreProfile(const char* function, CTkey eventID, bool mustExist, CTses
 
 CTstatus CTadm_AddProfile(CTses_ct session, const char* name, const char* profileClass, CTkvs_ct data, CTtranInfo* tran,
                           CTmode mode) {
-    return StoreProfile("CTadm_AddProfile", CTadm_evtAddProfileDone, false, session, name, profileClass, data, tran,
-                        mode);
+    return StoreProfile("CTadm_AddProfile", false, session, name, profileClass, data, tran, mode);
 }
 
 CTstatus CTadm_UpdateProfile(CTses_ct session, const char* name, const char* profileClass, CTkvs_ct data,
                              CTtranInfo* tran, CTmode mode) {
-    return StoreProfile("CTadm_UpdateProfile", CTadm_evtUpdateProfileDone, true, session, name, profileClass, data,
-                        tran, mode);
+    return StoreProfile("CTadm_UpdateProfile", true, session, name, profileClass, data, tran, mode);
 }
 
 CTstatus CTadm_RemoveProfile(CTses_ct session, const char* name, const char* profileClass, CTtranInfo* tran,
                              CTmode mode) {
     const ClientCallGuard call("CTadm_RemoveProfile", session, name, profileClass, Out(tran), mode);
-    CallAdmission admit(tran);
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    const bool removed = target.admin->profiles.erase({name, profileClass}) != 0;
-    return Finish(target, mode, *tran, CTadm_evtRemoveProfileDone, removed ? 0 : CTadm_errNoProfile);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::RemoveProfile& remove = Named(*request.mutable_remove_profile(), session, mode);
+    if (admit.Admitted()) {
+        remove.set_name(name);
+        remove.set_profile_class(profileClass);
+    }
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 CTstatus CTadm_ImportProfile(CTses_ct session, const char* file, const char* name, const char* profileClass,
                              CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_ImportProfile", session, file, name, profileClass, Out(tran), mode);
-    CallAdmission admit(tran);
-    AdmitSession(admit, session, mode, {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    auto& profiles = target.admin->profiles;
-    const auto id = std::make_pair(std::string(name), std::string(profileClass));
-    if (profiles.count(id) == 0 && profiles.size() >= kSimMaxProfiles) {
-        return Finish(target, mode, *tran, CTadm_evtImportProfileDone, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode,
+                 {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::ImportProfile& import = Named(*request.mutable_import_profile(), session, mode);
+    if (admit.Admitted()) {
+        import.set_name(name);
+        import.set_profile_class(profileClass);
+        // The file is the caller's: read here, its entries or its fault
+        // taken to the server.
+        SimSet profile;
+        CTuint32 badLine = 0;
+        import.set_read_error(ReadProfileFile(file, profile, badLine));
+        import.set_bad_line(badLine);
+        *import.mutable_profile() = std::move(profile.Message());
     }
-    SimSet profile;
-    CTuint32 badLine = 0;
-    const CTerror error = ReadProfileFile(file, profile, badLine);
-    if (error == 0) profiles[id] = std::move(profile);
-    return Finish(target, mode, *tran, CTadm_evtImportProfileDone, error, badLine);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 CTstatus CTadm_ExportProfile(CTses_ct session, const char* file, const char* name, const char* profileClass,
                              CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_ExportProfile", session, file, name, profileClass, Out(tran), mode);
-    CallAdmission admit(tran);
-    AdmitSession(admit, session, mode, {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    const auto found = target.admin->profiles.find({name, profileClass});
-    if (found == target.admin->profiles.end()) {
-        return Finish(target, mode, *tran, CTadm_evtExportProfileDone, CTadm_errNoProfile);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode,
+                 {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::ExportProfile& exported = Named(*request.mutable_export_profile(), session, mode);
+    if (admit.Admitted()) {
+        exported.set_name(name);
+        exported.set_profile_class(profileClass);
     }
+    admit.Defer(request);
+    const wire::Reply found = AskServer(session, request);
+    if (!found.pending()) return AnswerAdmin(found, *tran, mode);
+    // The server has the profile: the file is written here, and the call
+    // completes with the writing's outcome.
     std::string text;
     ClientSet profile;
-    CTerror error = profile.Made() ? KvsPutMessage(profile.Handle(), found->second.Message()) : CTerr_LimitReached;
+    CTerror error = profile.Made() ? KvsPutMessage(profile.Handle(), found.result()) : CTerr_LimitReached;
     if (error == 0) error = ProfileText(profile.Handle(), text);
     // Written whole or not at all: a failed export leaves the file as it was.
     if (error == 0 && !HostWriteFileAtomically(file, text)) error = CTadm_errCannotWriteFile;
-    return Finish(target, mode, *tran, CTadm_evtExportProfileDone, error);
+    wire::Request complete;
+    wire::CompleteAdminCall& done = Named(*complete.mutable_complete_admin_call(), session, mode);
+    done.set_event_id(CTadm_evtExportProfileDone);
+    done.set_error(error);
+    return AnswerAdmin(AskServer(session, complete), *tran, mode);
 }
 
 CTstatus CTadm_GetProfileInfo(CTses_ct session, const char* name, const char* profileClass, CTbool getData,
                               CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetProfileInfo", session, name, profileClass, getData, info, Out(tran), mode);
-    CallAdmission admit(tran);
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}}).Set(info);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    const auto found = target.admin->profiles.find({name, profileClass});
-    if (found == target.admin->profiles.end()) {
-        return Finish(target, mode, *tran, CTadm_evtGetProfileInfoDone, CTadm_errNoProfile);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::GetProfileInfo& get = Named(*request.mutable_get_profile_info(), session, mode);
+    if (admit.Admitted()) {
+        get.set_name(name);
+        get.set_profile_class(profileClass);
+        get.set_get_data(getData != 0);
+        get.set_result_read_only(info == CT_kvsEmpty);
     }
-    SimSet answer;
-    answer.PutString(CTadm_keyProfileName, name);
-    answer.PutString(CTadm_keyProfileClass, profileClass);
-    answer.PutUInt(CTadm_keyEntryCount, found->second.Count());
-    if (getData != 0) answer.PutSet(CTadm_keyProfileData, found->second);
-    const CTerror error = PutEventData(info, answer);
-    return Finish(target, mode, *tran, CTadm_evtGetProfileInfoDone, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, info);
 }
 
 // ---- Services ---------------------------------------------------------------
 
-CTstatus CTadm_AddService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call("CTadm_AddService", session, name, info, Out(tran), mode);
-    CallAdmission admit(tran);
-    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(info);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    auto& services = target.admin->services;
-    CTerror error = 0;
-    if (services.count(name) != 0) {
-        error = CTadm_errServiceExists;
-    } else if (services.size() >= kSimMaxAdminServices) {
-        error = CTerr_LimitReached;
-    } else {
-        SimSet copy = CopyOf(info, error);
-        if (error == 0) services[name].info = std::move(copy);
-    }
-    return Finish(target, mode, *tran, CTadm_evtAddServiceDone, error);
-}
-
-CTstatus CTadm_UpdateService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call("CTadm_UpdateService", session, name, info, Out(tran), mode);
-    CallAdmission admit(tran);
-    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(info);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    const auto found = target.admin->services.find(name);
-    CTerror error = 0;
-    if (found == target.admin->services.end()) {
-        error = CTadm_errNoService;
-    } else {
-        SimSet copy = CopyOf(info, error);
-        if (error == 0) found->second.info = std::move(copy);
-    }
-    return Finish(target, mode, *tran, CTadm_evtUpdateServiceDone, error);
-}
-
-CTstatus CTadm_RemoveService(CTses_ct session, const char* name, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call("CTadm_RemoveService", session, name, Out(tran), mode);
-    CallAdmission admit(tran);
-    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}});
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    const auto found = target.admin->services.find(name);
-    CTerror error = 0;
-    if (found == target.admin->services.end()) {
-        error = CTadm_errNoService;
-    } else if (found->second.running) {
-        error = CTadm_errServiceRunning;
-    } else {
-        target.admin->services.erase(found);
-    }
-    return Finish(target, mode, *tran, CTadm_evtRemoveServiceDone, error);
-}
-
 namespace {
 
-// Shared by the two service queries: the name and state, and for the info
-// the configuration, into the caller's set.
-CTstatus QueryService(const char* function, CTkey eventID, bool withInfo, CTses_ct session, const char* name,
-                      CTkvs_ct answer, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call(function, session, name, answer, Out(tran), mode);
-    CallAdmission admit(tran);
-    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(answer);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    const auto found = target.admin->services.find(name);
-    const CTerror error = found == target.admin->services.end()
-                              ? CTadm_errNoService
-                              : PutServiceInfo(answer, found->first, found->second, withInfo);
-    return Finish(target, mode, *tran, eventID, error);
+// Shared by add and update.
+CTstatus StoreService(const char* function, bool mustExist, CTses_ct session, const char* name, CTkvs_ct info,
+                      CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call(function, session, name, info, Out(tran), mode);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(info);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::StoreService& store =
+        Named(mustExist ? *request.mutable_update_service() : *request.mutable_add_service(), session, mode);
+    if (admit.Admitted()) {
+        store.set_name(name);
+        *store.mutable_info() = EntriesOf(info);
+    }
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
-// Shared by start and stop: the service must be in the other state.
-CTstatus SwitchService(CTkey eventID, bool start, CTses_ct session, const char* name, CTkey stopType, CTtranInfo* tran,
-                       CTmode mode) {
-    CallAdmission admit(tran);
+// Shared by the two service queries.
+CTstatus QueryService(const char* function, bool withInfo, CTses_ct session, const char* name, CTkvs_ct answer,
+                      CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call(function, session, name, answer, Out(tran), mode);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(answer);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::QueryService& query =
+        Named(withInfo ? *request.mutable_get_service_info() : *request.mutable_get_service_state(), session, mode);
+    if (admit.Admitted()) {
+        query.set_name(name);
+        query.set_result_read_only(answer == CT_kvsEmpty);
+    }
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, answer);
+}
+
+// Shared by start and stop.
+CTstatus SwitchService(bool start, CTses_ct session, const char* name, CTkey stopType, CTtranInfo* tran, CTmode mode) {
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}})
         .Argument(start || stopType == CTadm_stopNormal || stopType == CTadm_stopImmediate);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    const auto found = target.admin->services.find(name);
-    CTerror error = 0;
-    if (found == target.admin->services.end()) {
-        error = CTadm_errNoService;
-    } else if (found->second.running == start) {
-        error = start ? CTadm_errServiceRunning : CTadm_errServiceStopped;
-    } else {
-        found->second.running = start;
-    }
-    return Finish(target, mode, *tran, eventID, error);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::SwitchService& change =
+        Named(start ? *request.mutable_start_service() : *request.mutable_stop_service(), session, mode);
+    if (admit.Admitted()) change.set_name(name);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 }  // namespace
 
+CTstatus CTadm_AddService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    return StoreService("CTadm_AddService", false, session, name, info, tran, mode);
+}
+
+CTstatus CTadm_UpdateService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    return StoreService("CTadm_UpdateService", true, session, name, info, tran, mode);
+}
+
+CTstatus CTadm_RemoveService(CTses_ct session, const char* name, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_RemoveService", session, name, Out(tran), mode);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}});
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::RemoveService& remove = Named(*request.mutable_remove_service(), session, mode);
+    if (admit.Admitted()) remove.set_name(name);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
+}
+
 CTstatus CTadm_GetServiceInfo(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
-    return QueryService("CTadm_GetServiceInfo", CTadm_evtGetServiceInfoDone, true, session, name, info, tran, mode);
+    return QueryService("CTadm_GetServiceInfo", true, session, name, info, tran, mode);
 }
 
 CTstatus CTadm_GetServiceState(CTses_ct session, const char* name, CTkvs_ct state, CTtranInfo* tran, CTmode mode) {
-    return QueryService("CTadm_GetServiceState", CTadm_evtGetServiceStateDone, false, session, name, state, tran, mode);
+    return QueryService("CTadm_GetServiceState", false, session, name, state, tran, mode);
 }
 
 CTstatus CTadm_StartService(CTses_ct session, const char* name, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_StartService", session, name, Out(tran), mode);
-    return SwitchService(CTadm_evtStartServiceDone, true, session, name, 0, tran, mode);
+    return SwitchService(true, session, name, 0, tran, mode);
 }
 
 CTstatus CTadm_StopService(CTses_ct session, const char* name, CTkey stopType, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_StopService", session, name, stopType, Out(tran), mode);
-    return SwitchService(CTadm_evtStopServiceDone, false, session, name, stopType, tran, mode);
+    return SwitchService(false, session, name, stopType, tran, mode);
 }
 
 // ---- Service providers and the generic command ------------------------------
 
 CTstatus CTadm_GetSPInfo(CTses_ct session, const char* provider, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetSPInfo", session, provider, info, Out(tran), mode);
-    CallAdmission admit(tran);
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode, {{provider, kSimMaxAdminNameLength}}).Set(info);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    CTerror error = CTadm_errUnknownProvider;
-    if (std::string_view(provider) == kCTadmServiceProvider) {
-        SimSet answer;
-        answer.PutString(CTadm_keySPName, kCTadmServiceProvider);
-        answer.PutSymbol(CTadm_keySPState, CTadm_stateInService);
-        error = PutEventData(info, answer);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::GetSPInfo& get = Named(*request.mutable_get_sp_info(), session, mode);
+    if (admit.Admitted()) {
+        get.set_provider(provider);
+        get.set_result_read_only(info == CT_kvsEmpty);
     }
-    return Finish(target, mode, *tran, CTadm_evtGetSPInfoDone, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, info);
 }
 
 CTstatus CTadm_DoAdmin(CTses_ct session, const char* provider, CTkey command, CTkvs_ct input, CTkvs_ct output,
                        CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_DoAdmin", session, provider, command, input, output, Out(tran), mode);
-    CallAdmission admit(tran);
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode, {{provider, kSimMaxAdminNameLength}}).Set(input).Set(output);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    CTerror error = 0;
-    if (std::string_view(provider) != kCTadmServiceProvider) {
-        error = CTadm_errUnknownProvider;
-    } else if (command == CTadm_cmdEcho) {
-        SimSet copy = CopyOf(input, error);
-        if (error == 0) error = PutEventData(output, copy);
-    } else if (command == CTadm_cmdListServices || command == CTadm_cmdStatistics) {
-        SimSet answer;
-        if (command == CTadm_cmdListServices) {
-            std::vector<std::string> names;
-            for (const auto& entry : target.admin->services) names.push_back(entry.first);
-            answer.PutStringArray(CTadm_keyServiceName, names);
-        } else {
-            answer.PutUInt(CTadm_keyProfileCount, static_cast<CTuint32>(target.admin->profiles.size()));
-            answer.PutUInt(CTadm_keyServiceCount, static_cast<CTuint32>(target.admin->services.size()));
-        }
-        error = PutEventData(output, answer);
-    } else {
-        error = CTadm_errUnknownCommand;
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::DoAdmin& run = Named(*request.mutable_do_admin(), session, mode);
+    if (admit.Admitted()) {
+        run.set_provider(provider);
+        run.set_command(command);
+        *run.mutable_input() = EntriesOf(input);
+        run.set_result_read_only(output == CT_kvsEmpty);
     }
-    return Finish(target, mode, *tran, CTadm_evtDoAdminDone, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, output);
 }
 
 // ---- Run level --------------------------------------------------------------
 
 CTstatus CTadm_SetTargetServerLevel(CTses_ct session, CTint32 level, CTkey changeType, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_SetTargetServerLevel", session, level, changeType, Out(tran), mode);
-    CallAdmission admit(tran);
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode).Argument(changeType == CTadm_changeNow || changeType == CTadm_changeGraceful);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    CTerror error = CTadm_errBadLevel;
-    if (level >= kCTadmMinRunLevel && level <= kCTadmMaxRunLevel) {
-        target.admin->runLevel = level;
-        error = 0;
-    }
-    return Finish(target, mode, *tran, CTadm_evtSetTargetServerLevelDone, error);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    Named(*request.mutable_set_target_server_level(), session, mode).set_level(level);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 CTstatus CTadm_GetServerLevel(CTses_ct session, CTint32* level, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetServerLevel", session, Out(level), Out(tran), mode);
-    CallAdmission admit(tran);
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode).Argument(level != nullptr);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    *level = target.admin->runLevel;
-    // The level also comes in the completion's data, for an asynchronous caller.
-    SimEvent done = CompletionOf(CTadm_evtGetServerLevelDone, session, kSessionClass);
-    done.data.PutInt(CTadm_keyRunLevel, *level);
-    ++target.admin->callsCompleted;
-    return FinishCall(*target.session, mode, *tran, std::move(done));
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    Named(*request.mutable_get_server_level(), session, mode);
+    admit.Defer(request);
+    const wire::Reply reply = AskServer(session, request);
+    if (!reply.refused()) *level = reply.level();
+    return AnswerAdmin(reply, *tran, mode);
 }
 
 // ---- Counters ---------------------------------------------------------------
 
 CTstatus CTadm_GetCounterInfo(CTses_ct session, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetCounterInfo", session, info, Out(tran), mode);
-    CallAdmission admit(tran);
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode).Set(info);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    SimSet answer;
-    answer.PutUIntArray(CTadm_keyCounterManagers, {CTadm_cmgrServer, CTadm_cmgrAdmin});
-    const CTerror error = PutEventData(info, answer);
-    return Finish(target, mode, *tran, CTadm_evtGetCounterInfoDone, error);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    Named(*request.mutable_get_counter_info(), session, mode).set_result_read_only(info == CT_kvsEmpty);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, info);
 }
 
 CTstatus CTadm_GetCounterValues(CTses_ct session, const CTkey* managers, CTuint32 count, CTkvs_ct values,
                                 CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetCounterValues", session, List(managers, count), count, values, Out(tran),
                                mode);
-    CallAdmission admit(tran);
     constexpr CTuint32 kMaxManagers = 2;
+    CallAdmission admit(tran, ReachLink);
     AdmitSession(admit, session, mode).Set(values).Argument(count != 0 && count <= kMaxManagers && managers != nullptr);
-    if (!admit.Admitted()) return admit.Refusal();
-    const AdminTarget target = TargetOf(admit);
-    SimSet answer;
-    CTerror error = 0;
-    for (CTuint32 n = 0; n < count && error == 0; ++n) {
-        if (managers[n] == CTadm_cmgrServer) {
-            for (const CTkey counter : kServerCounters) {
-                answer.PutUInt(counter, CounterOf(*target.server, *target.admin, counter));
-            }
-        } else if (managers[n] == CTadm_cmgrAdmin) {
-            // This call is counted too, before it completes.
-            for (const CTkey counter : kAdminCounters) {
-                const CTuint32 value = CounterOf(*target.server, *target.admin, counter);
-                answer.PutUInt(counter, counter == CTadm_ctrAdminCalls ? value + 1 : value);
-            }
-        } else {
-            error = CTadm_errUnknownManager;
-        }
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::GetCounterValues& get = Named(*request.mutable_get_counter_values(), session, mode);
+    if (admit.Admitted()) {
+        get.mutable_managers()->Add(managers, managers + count);
+        get.set_result_read_only(values == CT_kvsEmpty);
     }
-    if (error == 0) error = PutEventData(values, answer);
-    return Finish(target, mode, *tran, CTadm_evtGetCounterValuesDone, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, values);
 }

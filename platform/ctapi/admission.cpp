@@ -91,7 +91,18 @@ CallAdmission& CallAdmission::Service(CTsrv_ct handle) {
 
 CallAdmission& CallAdmission::Live(CTuint32 handle, CTvaltyp objectClass) {
     if (error_ == 0 && !IsLiveHandle(handle, objectClass)) error_ = CTerr_BadHandle;
+    return ServerCheck();
+}
+
+CallAdmission& CallAdmission::ServerCheck() {
+    if (error_ == 0) ++serverChecks;
     return *this;
+}
+
+void CallAdmission::Defer(kalder::sim::v1::Request& request) const {
+    if (error_ == 0) return;
+    request.mutable_deferred()->set_error(error_);
+    request.mutable_deferred()->set_after(serverChecks);
 }
 
 CallAdmission& CallAdmission::Named(SimSession* completingSession, SimServer* itsServer) {

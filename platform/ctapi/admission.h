@@ -13,6 +13,7 @@
 #pragma once
 
 #include "ct_types.h"
+#include "platform/link/kalder_sim.pb.h"
 #include "session_model.h"
 
 #include <cstddef>
@@ -76,8 +77,14 @@ public:
     // A service handle: the session that found it completes the call.
     CallAdmission& Service(CTsrv_ct handle);
     // For a call through the link: a live handle of the library of the
-    // class (CTerr_BadHandle); the server checks that its object is there.
+    // class (CTerr_BadHandle); the server checks that its object is there,
+    // one of its checks.
     CallAdmission& Live(CTuint32 handle, CTvaltyp objectClass);
+    // For a call through the link: the server makes a check of its own at
+    // this place of the order (room on the session's queue, say). A check of
+    // the library's that fails after one of the server's is not refused
+    // here: the server makes its checks up to there first (Defer).
+    CallAdmission& ServerCheck();
 
     // A live set (CTerr_BadHandle); a set the call writes into, which must
     // also not be the read-only CT_kvsEmpty (CTerr_WrongState).
@@ -123,6 +130,12 @@ public:
     CallAdmission& Holds(CTuint32 resource);
 
     bool Admitted() const { return error_ == 0; }
+    // A call through the link that is refused before any check of the
+    // server's: the library refuses it itself.
+    bool RefusedHere() const { return error_ != 0 && serverChecks == 0; }
+    // Puts a refusal of the library's that comes after checks of the
+    // server's into the request, for the server to make in its place.
+    void Defer(kalder::sim::v1::Request& request) const;
     // The refused call's status, its error in the record.
     CTstatus Refusal() const;
 
@@ -143,6 +156,8 @@ private:
     SimWorld* world;
     CTtranInfo* tran;
     CTerror error_ = 0;
+    // The server's checks counted before the refusal (or so far).
+    CTuint32 serverChecks = 0;
     bool noRecord = false;
     LocatedSession session;
     LocatedGroup group;

@@ -219,11 +219,22 @@ void FillFrom(CTtranInfo& tran, const wire::Record& record) {
     tran.msgType = record.msg_type();
 }
 
+// A set's entries for a request (the set has been checked live).
+wire::KvSet EntriesOf(CTkvs_ct kvs) {
+    wire::KvSet entries;
+    KvsToMessage(kvs, entries);
+    return entries;
+}
+
+}  // namespace
+
+// ---- Shared by the calls that reach the model (session_model.h) -------------
+
 // Ends a call with the server's reply: a refusal writes its status and error;
 // otherwise the record is filled and, for a call that succeeded, the reply's
 // data goes into the record's set (when it cannot, the call fails with that
 // error, as a synchronous completion's would).
-CTstatus Answer(const wire::Reply& reply, CTtranInfo& tran) {
+CTstatus AnswerCall(const kalder::sim::v1::Reply& reply, CTtranInfo& tran) {
     if (reply.refused()) return RefuseCall(&tran, reply.error());
     CTuint32 status = reply.status();
     CTerror error = reply.has_record() ? reply.record().error() : 0;
@@ -243,22 +254,12 @@ CTstatus Answer(const wire::Reply& reply, CTtranInfo& tran) {
 }
 
 // The reply to a request through the session's link.
-wire::Reply Ask(CTses_ct session, wire::Request& request) {
-    wire::Reply reply;
+kalder::sim::v1::Reply AskServer(CTses_ct session, kalder::sim::v1::Request& request) {
+    kalder::sim::v1::Reply reply;
     LinkOf(session).Call(request, reply);
     return reply;
 }
 
-// A set's entries for a request (the set has been checked live).
-wire::KvSet EntriesOf(CTkvs_ct kvs) {
-    wire::KvSet entries;
-    KvsToMessage(kvs, entries);
-    return entries;
-}
-
-}  // namespace
-
-// ---- Shared by the calls that reach the model (session_model.h) -------------
 
 SimWorld& EnterServerModel() {
     SimWorld& world = SimWorld::Get();
@@ -394,7 +395,7 @@ CTstatus CTses_Create(CTses_ct* session, const char* profile, CTuint32 act, CTkv
     }
     Sessions()[handle] = ClientSession{link, act};
     *session = handle;
-    return Answer(reply, *tran);
+    return AnswerCall(reply, *tran);
 }
 
 CTstatus CTses_Destroy(CTses_ct session, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
@@ -405,7 +406,7 @@ CTstatus CTses_Destroy(CTses_ct session, CTkvs_ct options, CTtranInfo* tran, CTm
 
     wire::Request request;
     request.mutable_destroy_session()->set_session(session);
-    const wire::Reply reply = Ask(session, request);
+    const wire::Reply reply = AskServer(session, request);
     if (!reply.refused()) {
         for (const wire::ObjectRef& ended : reply.ended()) ForgetService(ServiceHandleOf(ended.id()));
         // A release's completion still to come went with the session's queue.
@@ -413,7 +414,7 @@ CTstatus CTses_Destroy(CTses_ct session, CTkvs_ct options, CTtranInfo* tran, CTm
         ReleaseHandle(session);
         Sessions().erase(session);
     }
-    return Answer(reply, *tran);
+    return AnswerCall(reply, *tran);
 }
 
 CTstatus CTses_SetParameters(CTses_ct session, CTkvs_ct parameters, CTtranInfo* tran, CTmode mode) {
@@ -427,7 +428,7 @@ CTstatus CTses_SetParameters(CTses_ct session, CTkvs_ct parameters, CTtranInfo* 
     set.set_session(session);
     *set.mutable_parameters() = EntriesOf(parameters);
     set.set_mode(mode);
-    return Answer(Ask(session, request), *tran);
+    return AnswerCall(AskServer(session, request), *tran);
 }
 
 CTstatus CTses_GetParameters(CTses_ct session, const CTkey* keys, CTuint32 count, CTkvs_ct options, CTtranInfo* tran,
@@ -444,7 +445,7 @@ CTstatus CTses_GetParameters(CTses_ct session, const CTkey* keys, CTuint32 count
     get.set_session(session);
     if (count != 0) get.mutable_keys()->Add(keys, keys + count);
     get.set_mode(mode);
-    return Answer(Ask(session, request), *tran);
+    return AnswerCall(AskServer(session, request), *tran);
 }
 
 CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) {
@@ -458,7 +459,7 @@ CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) 
         wire::TakeEvent& take = *request.mutable_take_event();
         take.set_session(session);
         take.set_read_only_data(tran->eventData == CT_kvsEmpty);
-        const wire::Reply reply = Ask(session, request);
+        const wire::Reply reply = AskServer(session, request);
         if (reply.refused()) return RefuseCall(tran, reply.error());
         if (reply.none()) return std::nullopt;
         const CTerror error = PutEventData(tran->eventData, reply.data());
@@ -470,7 +471,7 @@ CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) 
             *event.mutable_event() = reply.record();
             *event.mutable_data() = reply.data();
             event.set_completion(reply.completion());
-            Ask(session, back);
+            AskServer(session, back);
             return RefuseCall(tran, error);
         }
         FillFrom(*tran, reply.record());
@@ -513,7 +514,7 @@ CTstatus CTses_PutEvent(CTses_ct target, CTkvs_ct event, CTtranInfo* tran) {
     wire::PutEvent& put = *request.mutable_put_event();
     put.set_session(target);
     *put.mutable_data() = EntriesOf(event);
-    return Answer(Ask(target, request), *tran);
+    return AnswerCall(AskServer(target, request), *tran);
 }
 
 CTstatus CTses_Stop(CTses_ct session, CTuint32 tranID, CTtranInfo* tran, CTmode mode) {
@@ -527,7 +528,7 @@ CTstatus CTses_Stop(CTses_ct session, CTuint32 tranID, CTtranInfo* tran, CTmode 
     stop.set_session(session);
     stop.set_tran_id(tranID);
     stop.set_mode(mode);
-    return Answer(Ask(session, request), *tran);
+    return AnswerCall(AskServer(session, request), *tran);
 }
 
 namespace {
@@ -546,7 +547,7 @@ CTstatus ServiceCall(CTses_ct session, const char* asi, CTkvs_ct options, CTtran
     change.set_asi(asi);
     change.set_registering(registering);
     change.set_mode(mode);
-    return Answer(Ask(session, request), *tran);
+    return AnswerCall(AskServer(session, request), *tran);
 }
 
 }  // namespace
@@ -575,7 +576,7 @@ CTstatus CTses_FindService(CTsrv_ct* service, CTses_ct session, const char* asi,
     find.set_asi(asi);
     find.set_mode(mode);
     find.set_no_handle_left(!HandlesLeft());
-    const wire::Reply reply = Ask(session, request);
+    const wire::Reply reply = AskServer(session, request);
     // A service found gets a handle of the library.
     for (const wire::ObjectRef& made : reply.made()) {
         const CTsrv_ct handle = IssueHandle(kServiceClass);
@@ -583,7 +584,7 @@ CTstatus CTses_FindService(CTsrv_ct* service, CTses_ct session, const char* asi,
         Services().byId[made.id()] = handle;
         *service = handle;
     }
-    return Answer(reply, *tran);
+    return AnswerCall(reply, *tran);
 }
 
 CTstatus CTses_ReleaseService(CTsrv_ct service, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
@@ -601,7 +602,7 @@ CTstatus CTses_ReleaseService(CTsrv_ct service, CTkvs_ct options, CTtranInfo* tr
     wire::Reply reply;
     held->second.link->Call(request, reply);
     // A handle whose holder is gone ends too: the one rule for a stale handle.
-    const CTuint32 status = Answer(reply, *tran);
+    const CTuint32 status = AnswerCall(reply, *tran);
     if (!reply.refused() || reply.error() == CTerr_BadHandle) {
         ForgetService(service, !reply.refused() && mode == CT_modeAsync);
     }
@@ -627,7 +628,7 @@ CTstatus CTses_SendMessage(CTtranInfo* message, CTtranInfo* tran, CTmode mode) {
     record.set_session_id(sent.sessionID);
     record.set_msg_type(sent.msgType);
     *send.mutable_data() = EntriesOf(sent.eventData);
-    return Answer(Ask(sent.sessionID, request), *tran);
+    return AnswerCall(AskServer(sent.sessionID, request), *tran);
 }
 
 CTstatus VXaia_SendRequest(CTses_ct session, const char* target, CTkey request, CTkvs_ct requestSet, CTuint32 reserved1,
@@ -645,5 +646,5 @@ CTstatus VXaia_SendRequest(CTses_ct session, const char* target, CTkey request, 
     send.set_target(target);
     send.set_request(request);
     *send.mutable_entries() = EntriesOf(requestSet);
-    return Answer(Ask(session, asked), *tran);
+    return AnswerCall(AskServer(session, asked), *tran);
 }

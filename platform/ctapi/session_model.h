@@ -38,6 +38,14 @@ LocatedSession LocateSession(SimWorld& world, CTses_ct handle);
 // An asynchronous call needs room for its transaction and its completion.
 bool HasRoomFor(const SimSession& session, CTmode mode);
 
+// A request through the link of the session (sim_link.h), and its reply.
+kalder::sim::v1::Reply AskServer(CTses_ct session, kalder::sim::v1::Request& request);
+// Ends a call with the server's reply: a refusal writes its status and error
+// into the record; otherwise the record is filled and, for a call that
+// succeeded, the reply's data goes into the record's set (when it cannot,
+// the call fails with that error, as a synchronous completion's would).
+CTstatus AnswerCall(const kalder::sim::v1::Reply& reply, CTtranInfo& tran);
+
 // The completion of a call about an object: CT_statusOK, or CT_statusFail
 // with the error.
 SimEvent CompletionOf(CTkey eventID, CTuint32 objectID, CTuint32 objectClass, CTerror error = 0);
