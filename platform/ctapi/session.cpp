@@ -128,54 +128,6 @@ std::unordered_map<CTses_ct, ClientSession>& Sessions() {
     return *sessions;
 }
 
-// The service handles the library issued, by the number the server gave
-// each, with the link of the session that found it; and back.
-struct ClientService {
-    CTuint32 id = 0;
-    SimLink* link = nullptr;
-    CTses_ct session = 0;  // that found it
-};
-struct RetiredService {
-    CTsrv_ct handle = 0;
-    CTses_ct session = 0;
-};
-struct ServiceMap {
-    std::unordered_map<CTsrv_ct, ClientService> byHandle;
-    std::unordered_map<CTuint32, CTsrv_ct> byId;
-    // Released asynchronously: the number still names the handle in the
-    // completion of the release, once.
-    std::unordered_map<CTuint32, RetiredService> retired;
-};
-ServiceMap& Services() {
-    static auto* services = new ServiceMap();
-    return *services;
-}
-
-// The library's handle of a service the server numbered, or 0; the number
-// of a service released asynchronously is read once more, by its completion.
-CTsrv_ct ServiceHandleOf(CTuint32 id) {
-    ServiceMap& services = Services();
-    const auto found = services.byId.find(id);
-    if (found != services.byId.end()) return found->second;
-    const auto retired = services.retired.find(id);
-    if (retired == services.retired.end()) return 0;
-    const CTsrv_ct handle = retired->second.handle;
-    services.retired.erase(retired);
-    return handle;
-}
-
-// Ends a service handle; one released asynchronously keeps its number for
-// the completion of the release.
-void ForgetService(CTsrv_ct handle, bool completionToCome = false) {
-    ServiceMap& services = Services();
-    const auto found = services.byHandle.find(handle);
-    if (found == services.byHandle.end()) return;
-    if (completionToCome) services.retired.emplace(found->second.id, RetiredService{handle, found->second.session});
-    services.byId.erase(found->second.id);
-    services.byHandle.erase(found);
-    ReleaseHandle(handle);
-}
-
 // The session's link (the default server's when the library holds no link
 // for it, so that the server answers for a handle it does not know).
 SimLink& LinkOf(CTses_ct session) {
@@ -207,8 +159,7 @@ CTerror NamedServer(CTkvs_ct options, std::string& name, SimLink*& link) {
 void FillFrom(CTtranInfo& tran, const wire::Record& record) {
     tran.eventID = record.event_id();
     tran.qualifier = record.qualifier();
-    tran.objectID =
-        record.object_class() == kServiceClass ? ServiceHandleOf(record.object_id()) : record.object_id();
+    tran.objectID = IsNumberedByServer(record.object_class()) ? HandleOfObject(record.object_id()) : record.object_id();
     tran.objectClass = record.object_class();
     tran.sessionID = record.session_id();
     tran.sessionACT = record.session_act();
@@ -227,6 +178,78 @@ wire::KvSet EntriesOf(CTkvs_ct kvs) {
 }
 
 }  // namespace
+
+// ---- Objects the server numbers (session_model.h) ----------------------------
+
+namespace {
+
+struct ObjectMap {
+    std::unordered_map<CTuint32, MappedObject> byHandle;
+    std::unordered_map<CTuint32, CTuint32> byId;
+    // Ended asynchronously: the number still names the handle in the call's
+    // completion, once.
+    std::unordered_map<CTuint32, MappedObject> retired;
+};
+
+ObjectMap& Objects() {
+    static auto* objects = new ObjectMap();
+    return *objects;
+}
+
+}  // namespace
+
+bool IsNumberedByServer(CTvaltyp objectClass) {
+    return objectClass == CTkvs_valtypService || objectClass == CTkvs_valtypDataObject;
+}
+
+CTuint32 MapObject(CTvaltyp objectClass, CTuint32 id, CTses_ct session) {
+    const CTuint32 handle = IssueHandle(objectClass);
+    if (handle == 0) return 0;
+    ObjectMap& objects = Objects();
+    objects.byHandle[handle] = MappedObject{id, session, handle};
+    objects.byId[id] = handle;
+    return handle;
+}
+
+const MappedObject* FindObject(CTuint32 handle) {
+    const auto found = Objects().byHandle.find(handle);
+    return found == Objects().byHandle.end() ? nullptr : &found->second;
+}
+
+CTuint32 HandleOfObject(CTuint32 id) {
+    ObjectMap& objects = Objects();
+    const auto found = objects.byId.find(id);
+    if (found != objects.byId.end()) return found->second;
+    const auto retired = objects.retired.find(id);
+    if (retired == objects.retired.end()) return 0;
+    const CTuint32 handle = retired->second.handle;
+    objects.retired.erase(retired);
+    return handle;
+}
+
+void ForgetObject(CTuint32 handle, bool completionToCome) {
+    ObjectMap& objects = Objects();
+    const auto found = objects.byHandle.find(handle);
+    if (found == objects.byHandle.end()) return;
+    if (completionToCome) objects.retired.emplace(found->second.id, found->second);
+    objects.byId.erase(found->second.id);
+    objects.byHandle.erase(found);
+    ReleaseHandle(handle);
+}
+
+void ForgetEndedObjects() {
+    ObjectMap& objects = Objects();
+    std::erase_if(objects.byHandle, [&objects](const auto& mapped) {
+        if (HandleClass(mapped.first) != kNoHandleClass) return false;
+        objects.byId.erase(mapped.second.id);
+        return true;
+    });
+    objects.retired.clear();
+}
+
+void ForgetRetiredOf(CTses_ct session) {
+    std::erase_if(Objects().retired, [session](const auto& retired) { return retired.second.session == session; });
+}
 
 // ---- Shared by the calls that reach the model (session_model.h) -------------
 
@@ -408,9 +431,9 @@ CTstatus CTses_Destroy(CTses_ct session, CTkvs_ct options, CTtranInfo* tran, CTm
     request.mutable_destroy_session()->set_session(session);
     const wire::Reply reply = AskServer(session, request);
     if (!reply.refused()) {
-        for (const wire::ObjectRef& ended : reply.ended()) ForgetService(ServiceHandleOf(ended.id()));
+        for (const wire::ObjectRef& ended : reply.ended()) ForgetObject(HandleOfObject(ended.id()));
         // A release's completion still to come went with the session's queue.
-        std::erase_if(Services().retired, [session](const auto& retired) { return retired.second.session == session; });
+        ForgetRetiredOf(session);
         ReleaseHandle(session);
         Sessions().erase(session);
     }
@@ -578,12 +601,7 @@ CTstatus CTses_FindService(CTsrv_ct* service, CTses_ct session, const char* asi,
     find.set_no_handle_left(!HandlesLeft());
     const wire::Reply reply = AskServer(session, request);
     // A service found gets a handle of the library.
-    for (const wire::ObjectRef& made : reply.made()) {
-        const CTsrv_ct handle = IssueHandle(kServiceClass);
-        Services().byHandle[handle] = ClientService{made.id(), &LinkOf(session), session};
-        Services().byId[made.id()] = handle;
-        *service = handle;
-    }
+    for (const wire::ObjectRef& made : reply.made()) *service = MapObject(kServiceClass, made.id(), session);
     return AnswerCall(reply, *tran);
 }
 
@@ -593,20 +611,19 @@ CTstatus CTses_ReleaseService(CTsrv_ct service, CTkvs_ct options, CTtranInfo* tr
     admit.Live(service, kServiceClass).Set(options).Mode(mode);
     if (!admit.Admitted()) return admit.Refusal();
 
-    const auto held = Services().byHandle.find(service);
-    if (held == Services().byHandle.end()) return RefuseCall(tran, CTerr_BadHandle);
+    const MappedObject* held = FindObject(service);
+    if (held == nullptr) return RefuseCall(tran, CTerr_BadHandle);
     wire::Request request;
     wire::ReleaseService& release = *request.mutable_release_service();
-    release.set_service(held->second.id);
+    release.set_service(held->id);
     release.set_mode(mode);
-    wire::Reply reply;
-    held->second.link->Call(request, reply);
+    const wire::Reply reply = AskServer(held->session, request);
     // A handle whose holder is gone ends too: the one rule for a stale handle.
-    const CTuint32 status = AnswerCall(reply, *tran);
+    const CTstatus status = AnswerCall(reply, *tran);
     if (!reply.refused() || reply.error() == CTerr_BadHandle) {
-        ForgetService(service, !reply.refused() && mode == CT_modeAsync);
+        ForgetObject(service, !reply.refused() && mode == CT_modeAsync);
     }
-    return static_cast<CTstatus>(status);
+    return status;
 }
 
 CTstatus CTses_SendMessage(CTtranInfo* message, CTtranInfo* tran, CTmode mode) {

@@ -38,6 +38,30 @@ LocatedSession LocateSession(SimWorld& world, CTses_ct handle);
 // An asynchronous call needs room for its transaction and its completion.
 bool HasRoomFor(const SimSession& session, CTmode mode);
 
+// The objects the server numbers itself (service handles found, data
+// objects opened): the library gives each a handle of its own and keeps the
+// server's number with the session it belongs to.
+struct MappedObject {
+    CTuint32 id = 0;
+    CTses_ct session = 0;
+    CTuint32 handle = 0;
+};
+bool IsNumberedByServer(CTvaltyp objectClass);
+// A new handle for the object the server numbered; 0 when none is left.
+CTuint32 MapObject(CTvaltyp objectClass, CTuint32 id, CTses_ct session);
+// The object of a live handle, or null.
+const MappedObject* FindObject(CTuint32 handle);
+// The handle of the object the server numbered, or 0. An object ended
+// asynchronously is still named once more, by the completion of its end.
+CTuint32 HandleOfObject(CTuint32 id);
+// Ends the handle; completionToCome keeps its number for that completion.
+void ForgetObject(CTuint32 handle, bool completionToCome = false);
+// Completions still to come of the session's objects went with its queue.
+void ForgetRetiredOf(CTses_ct session);
+// Forgets the objects whose handles have ended without the library's
+// knowing (a test driver that retired them to put the world back).
+void ForgetEndedObjects();
+
 // A request through the link of the session (sim_link.h), and its reply.
 kalder::sim::v1::Reply AskServer(CTses_ct session, kalder::sim::v1::Request& request);
 // Ends a call with the server's reply: a refusal writes its status and error

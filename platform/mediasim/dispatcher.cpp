@@ -7,12 +7,16 @@
 #include "ct_errors.h"
 #include "ct_events.h"
 #include "ct_kvs.h"
+#include "ct_cont.h"
 #include "platform/mediasim/admin.h"
+#include "platform/mediasim/containers.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -710,6 +714,288 @@ void GetCounterValues(SimWorld& world, wire::Request& request, wire::Reply& repl
     FinishAdmin(reply, target, call.mode(), CTadm_evtGetCounterValuesDone, error);
 }
 
+// ---- Containers -----------------------------------------------------------------
+
+constexpr CTuint32 kContainerClass = CTkvs_valtypContainer;
+constexpr CTuint32 kObjectClass = CTkvs_valtypDataObject;
+
+// A container call that passed its session's checks: the session and the
+// store of its server.
+struct StoreTarget {
+    SimSession* session = nullptr;
+    SimContainerStore* store = nullptr;
+};
+
+// The session and room for the transaction.
+bool AdmitStore(SimWorld& world, ModelChecks& checks, CTuint32 session, CTuint32 mode, StoreTarget& target) {
+    SimServer* server = world.ServerOfSession(session);
+    target.session = server != nullptr ? server->FindSession(session) : nullptr;
+    if (!checks.Step(target.session != nullptr, CTerr_BadHandle)) return false;
+    target.store = &SimContainersOf(*server);
+    const bool room = mode == CT_modeSync || (!target.session->QueueFull() && !target.session->TransactionsFull());
+    return checks.Step(room, CTerr_LimitReached);
+}
+
+// An open data object's call: the object, the session that opened it, its
+// store.
+struct ObjectTarget {
+    SimSession* session = nullptr;
+    SimContainerStore* store = nullptr;
+    SimOpenObject* object = nullptr;
+};
+
+// The open object and room for the transaction. An object whose session has
+// closed is closed here and refused like one never opened.
+bool AdmitObject(SimWorld& world, ModelChecks& checks, CTuint32 id, CTuint32 mode, ObjectTarget& target) {
+    const SimOpenObjectAt at = SimFindOpenObject(world, id);
+    target.session = at.object != nullptr ? at.server->FindSession(at.object->session) : nullptr;
+    if (target.session == nullptr && at.object != nullptr) at.store->Close(id);
+    if (!checks.Step(target.session != nullptr, CTerr_BadHandle)) return false;
+    target.store = at.store;
+    target.object = at.object;
+    const bool room = mode == CT_modeSync || (!target.session->QueueFull() && !target.session->TransactionsFull());
+    return checks.Step(room, CTerr_LimitReached);
+}
+
+SimEvent ContainerDone(CTkey eventID) { return SimCompletionOf(eventID, 0, kContainerClass); }
+
+// A completion with the bytes moved and the position after.
+SimEvent WithAmounts(SimEvent event, CTuint32 amount, CTuint32 position) {
+    event.data.PutUInt(CTcont_keyAmount, amount);
+    event.data.PutUInt(CTcont_keyPosition, position);
+    return event;
+}
+
+// The parameter set of a container or an object; null when it is missing.
+SimSet* ParametersOf(SimContainerStore& store, const wire::ContainerName& name) {
+    SimContainer* container = store.Find(name.container());
+    if (container == nullptr) return nullptr;
+    if (name.object().empty()) return &container->parameters;
+    const auto found = container->objects.find(name.object());
+    return found == container->objects.end() ? nullptr : &found->second.parameters;
+}
+
+void CreateContainer(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::CreateContainer& call = request.create_container();
+    ModelChecks checks(request, reply);
+    StoreTarget target;
+    if (!AdmitStore(world, checks, call.session(), call.mode(), target)) return;
+    if (!checks.Step(!call.fail_if_exists() || !target.store->Has(call.container()), CTcont_errExists)) return;
+    if (!checks.Done()) return;
+    target.store->Create(call.container());
+    Finish(reply, *target.session, call.mode(), ContainerDone(CTcont_evtCreateDone));
+}
+
+void DestroyContainer(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::DestroyContainer& call = request.destroy_container();
+    ModelChecks checks(request, reply);
+    StoreTarget target;
+    if (!AdmitStore(world, checks, call.session(), call.mode(), target)) return;
+    if (!checks.Step(target.store->Has(call.container()), CTcont_errNotFound)) return;
+    if (!checks.Step(!target.store->InUse(call.container()), CTcont_errInUse) || !checks.Done()) return;
+    target.store->Destroy(call.container());
+    Finish(reply, *target.session, call.mode(), ContainerDone(CTcont_evtDestroyDone));
+}
+
+void GetObjectList(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::GetObjectList& call = request.get_object_list();
+    ModelChecks checks(request, reply);
+    StoreTarget target;
+    if (!AdmitStore(world, checks, call.session(), call.mode(), target)) return;
+    const SimContainer* listed = target.store->Find(call.container());
+    if (!checks.Step(listed != nullptr, CTcont_errNotFound) || !checks.Done()) return;
+    std::vector<std::string> names;
+    for (const auto& entry : listed->objects) names.push_back(entry.first);
+    SimEvent done = ContainerDone(CTcont_evtGetObjectListDone);
+    done.data.PutStringArray(CTcont_keyObjectList, names);
+    Finish(reply, *target.session, call.mode(), std::move(done));
+}
+
+void SeekObject(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::SeekObject& call = request.seek_object();
+    ModelChecks checks(request, reply);
+    ObjectTarget target;
+    if (!AdmitObject(world, checks, call.object(), call.mode(), target)) return;
+    const SimDataObject* data = target.store->ObjectOf(*target.object);
+    if (!checks.Step(data != nullptr, CTcont_errNotFound)) return;
+    const bool known = call.origin() == CTcont_seekStart || call.origin() == CTcont_seekCurrent ||
+                       call.origin() == CTcont_seekEnd;
+    if (!checks.Step(known, CTerr_BadArgument)) return;
+    long long base = 0;
+    if (call.origin() == CTcont_seekCurrent) base = static_cast<long long>(target.object->position);
+    if (call.origin() == CTcont_seekEnd) base = static_cast<long long>(data->data.size());
+    const long long position = base + call.offset();
+    const bool within = position >= 0 && position <= static_cast<long long>(data->data.size());
+    if (!checks.Step(within, CTcont_errBadPosition) || !checks.Done()) return;
+    target.object->position = static_cast<std::size_t>(position);
+    Finish(reply, *target.session, call.mode(),
+           WithAmounts(SimCompletionOf(CTcont_evtSeekDone, call.object(), kObjectClass), 0,
+                       static_cast<CTuint32>(position)));
+}
+
+void SetContainerParameters(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    wire::SetContainerParameters& call = *request.mutable_set_container_parameters();
+    ModelChecks checks(request, reply);
+    StoreTarget target;
+    if (!AdmitStore(world, checks, call.session(), call.mode(), target)) return;
+    SimSet* stored = ParametersOf(*target.store, call.name());
+    if (!checks.Step(stored != nullptr, CTcont_errNotFound)) return;
+    if (!checks.Step(Fits(call.parameters()), CTerr_LimitReached) || !checks.Done()) return;
+    stored->Merge(SimSet(std::move(*call.mutable_parameters())));
+    Finish(reply, *target.session, call.mode(), ContainerDone(CTcont_evtSetParametersDone));
+}
+
+void GetContainerParameters(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::GetContainerParameters& call = request.get_container_parameters();
+    ModelChecks checks(request, reply);
+    StoreTarget target;
+    if (!AdmitStore(world, checks, call.session(), call.mode(), target)) return;
+    const SimSet* stored = ParametersOf(*target.store, call.name());
+    if (!checks.Step(stored != nullptr, CTcont_errNotFound)) return;
+    // Only the keys listed, in the order listed: each must be there.
+    SimSet answer;
+    bool present = true;
+    for (const CTkey key : call.keys()) {
+        const SimSet::Entry* entry = stored->Find(key);
+        present = present && entry != nullptr;
+        if (entry != nullptr) answer.PutEntry(*entry);
+    }
+    if (!checks.Step(present, CTerr_KeyNotFound) || !checks.Done()) return;
+    // The library puts them into the caller's set, then completes the call.
+    *reply.mutable_result() = call.keys().empty() ? stored->Message() : std::move(answer.Message());
+    reply.set_pending(true);
+    reply.set_status(CT_statusOK);
+}
+
+void CompleteCall(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::CompleteCall& call = request.complete_call();
+    ModelChecks checks(request, reply);
+    StoreTarget target;
+    if (!AdmitStore(world, checks, call.session(), call.mode(), target) || !checks.Done()) return;
+    Finish(reply, *target.session, call.mode(), SimCompletionOf(call.event_id(), 0, call.object_class()));
+}
+
+void OpenObject(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::OpenObject& call = request.open_object();
+    ModelChecks checks(request, reply);
+    StoreTarget target;
+    if (!AdmitStore(world, checks, call.session(), call.mode(), target)) return;
+    SimContainer* container = target.store->Find(call.name().container());
+    if (!checks.Step(container != nullptr, CTcont_errNotFound)) return;
+    const bool readable = call.access() != CTcont_accessRead || container->objects.count(call.name().object()) != 0;
+    if (!checks.Step(readable, CTcont_errNotFound)) return;
+    if (!checks.Step(!target.store->OpenFull() && !call.no_handle_left(), CTerr_LimitReached)) return;
+    const CTuint32 id = SimNextObjectID();
+    if (!checks.Step(id != 0, CTerr_LimitReached) || !checks.Done()) return;
+    SimDataObject& data = container->objects[call.name().object()];
+    if (call.access() == CTcont_accessWrite) data.data.clear();
+    SimOpenObject opened;
+    opened.session = call.session();
+    opened.container = call.name().container();
+    opened.object = call.name().object();
+    opened.access = call.access();
+    opened.position = call.access() == CTcont_accessAppend ? data.data.size() : 0;
+    target.store->Open(id, std::move(opened));
+    wire::ObjectRef& made = *reply.add_made();
+    made.set_object_class(kObjectClass);
+    made.set_id(id);
+    Finish(reply, *target.session, call.mode(), SimCompletionOf(CTcont_evtOpenObjectDone, id, kObjectClass));
+}
+
+void CloseObject(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::CloseObject& call = request.close_object();
+    ModelChecks checks(request, reply);
+    ObjectTarget target;
+    if (!AdmitObject(world, checks, call.object(), call.mode(), target) || !checks.Done()) return;
+    target.store->Close(call.object());
+    Finish(reply, *target.session, call.mode(), SimCompletionOf(CTcont_evtCloseObjectDone, call.object(), kObjectClass));
+}
+
+void RenameContainer(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::RenameContainer& call = request.rename_container();
+    ModelChecks checks(request, reply);
+    StoreTarget target;
+    if (!AdmitStore(world, checks, call.session(), call.mode(), target)) return;
+    const wire::ContainerName& source = call.from();
+    const wire::ContainerName& to = call.to();
+    SimContainerStore& store = *target.store;
+    SimContainer* container = store.Find(source.container());
+    if (!checks.Step(container != nullptr, CTcont_errNotFound)) return;
+    const bool whole = source.object().empty();
+    if (whole) {
+        if (!checks.Step(!store.InUse(source.container()), CTcont_errInUse)) return;
+        if (!checks.Step(source.container() == to.container() || !store.Has(to.container()), CTcont_errExists)) {
+            return;
+        }
+    } else {
+        if (!checks.Step(container->objects.count(source.object()) != 0, CTcont_errNotFound)) return;
+        if (!checks.Step(!store.InUse(source.container(), source.object()), CTcont_errInUse)) return;
+        if (!checks.Step(source.object() == to.object() || container->objects.count(to.object()) == 0,
+                         CTcont_errExists)) {
+            return;
+        }
+    }
+    if (!checks.Done()) return;
+    if (whole) {
+        store.Rename(source.container(), to.container());
+    } else if (source.object() != to.object()) {
+        auto node = container->objects.extract(source.object());
+        node.key() = to.object();
+        container->objects.insert(std::move(node));
+    }
+    Finish(reply, *target.session, call.mode(), ContainerDone(CTcont_evtRenameDone));
+}
+
+void ReadContents(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::ReadContents& call = request.read_contents();
+    ModelChecks checks(request, reply);
+    ObjectTarget target;
+    if (!AdmitObject(world, checks, call.object(), call.mode(), target)) return;
+    if (!checks.Step(target.object->access == CTcont_accessRead, CTcont_errAccess)) return;
+    const SimDataObject* data = target.store->ObjectOf(*target.object);
+    if (!checks.Step(data != nullptr, CTcont_errNotFound) || !checks.Done()) return;
+    const std::size_t position = std::min(target.object->position, data->data.size());
+    const std::size_t moved = std::min<std::size_t>(call.amount(), data->data.size() - position);
+    reply.set_contents(data->data.substr(position, moved));
+    target.object->position = position + moved;
+    Finish(reply, *target.session, call.mode(),
+           WithAmounts(SimCompletionOf(CTcont_evtReadContentsDone, call.object(), kObjectClass),
+                       static_cast<CTuint32>(moved), static_cast<CTuint32>(target.object->position)));
+}
+
+void WriteContents(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::WriteContents& call = request.write_contents();
+    ModelChecks checks(request, reply);
+    ObjectTarget target;
+    if (!AdmitObject(world, checks, call.object(), call.mode(), target)) return;
+    if (!checks.Step(target.object->access != CTcont_accessRead, CTcont_errAccess)) return;
+    SimDataObject* data = target.store->ObjectOf(*target.object);
+    if (!checks.Step(data != nullptr, CTcont_errNotFound)) return;
+    const std::string& bytes = call.contents();
+    const std::size_t position = std::min(target.object->position, data->data.size());
+    if (!checks.Step(position + bytes.size() <= kSimMaxObjectSize, CTerr_LimitReached) || !checks.Done()) return;
+    data->data.replace(position, std::min(bytes.size(), data->data.size() - position), bytes);
+    target.object->position = position + bytes.size();
+    Finish(reply, *target.session, call.mode(),
+           WithAmounts(SimCompletionOf(CTcont_evtWriteContentsDone, call.object(), kObjectClass),
+                       static_cast<CTuint32>(bytes.size()), static_cast<CTuint32>(target.object->position)));
+}
+
+void CopyContainer(SimWorld& world, wire::Request& request, wire::Reply& reply) {
+    const wire::CopyContainer& call = request.copy_container();
+    ModelChecks checks(request, reply);
+    StoreTarget target;
+    if (!AdmitStore(world, checks, call.session(), call.mode(), target)) return;
+    SimContainerStore& store = *target.store;
+    if (!checks.Step(store.Has(call.source()), CTcont_errNotFound)) return;
+    if (!checks.Step(call.source() != call.target(), CTcont_errExists)) return;
+    const bool taken = store.Has(call.target());
+    if (!checks.Step(!taken || !call.fail_if_exists(), CTcont_errExists)) return;
+    if (!checks.Step(!taken || !store.InUse(call.target()), CTcont_errInUse)) return;
+    if (!checks.Step(store.Copy(call.source(), call.target()) == 0, CTerr_LimitReached) || !checks.Done()) return;
+    Finish(reply, *target.session, call.mode(), ContainerDone(CTcont_evtCopyDone));
+}
+
 // ---- The table --------------------------------------------------------------
 
 using Handler = void (*)(SimWorld& world, wire::Request& request, wire::Reply& reply);
@@ -753,6 +1039,19 @@ constexpr Kind kKinds[] = {
     {wire::Request::kGetCounterInfo, GetCounterInfo},
     {wire::Request::kGetCounterValues, GetCounterValues},
     {wire::Request::kCompleteAdminCall, CompleteAdminCall},
+    {wire::Request::kCreateContainer, CreateContainer},
+    {wire::Request::kDestroyContainer, DestroyContainer},
+    {wire::Request::kGetObjectList, GetObjectList},
+    {wire::Request::kSeekObject, SeekObject},
+    {wire::Request::kSetContainerParameters, SetContainerParameters},
+    {wire::Request::kGetContainerParameters, GetContainerParameters},
+    {wire::Request::kOpenObject, OpenObject},
+    {wire::Request::kCloseObject, CloseObject},
+    {wire::Request::kRenameContainer, RenameContainer},
+    {wire::Request::kReadContents, ReadContents},
+    {wire::Request::kWriteContents, WriteContents},
+    {wire::Request::kCopyContainer, CopyContainer},
+    {wire::Request::kCompleteCall, CompleteCall},
 };
 
 // The handlers by the number of their kind, built once from the table.
