@@ -872,7 +872,8 @@ void CompleteCall(SimWorld& world, wire::Request& request, wire::Reply& reply) {
     ModelChecks checks(request, reply);
     StoreTarget target;
     if (!AdmitStore(world, checks, call.session(), call.mode(), target) || !checks.Done()) return;
-    Finish(reply, *target.session, call.mode(), SimCompletionOf(call.event_id(), 0, call.object_class()));
+    Finish(reply, *target.session, call.mode(),
+           SimCompletionOf(call.event_id(), call.object_id(), call.object_class(), call.error()));
 }
 
 void OpenObject(SimWorld& world, wire::Request& request, wire::Reply& reply) {
