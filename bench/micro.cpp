@@ -1,6 +1,7 @@
 // Micro-benchmarks of the work every command line costs: splitting it into
 // tokens, binding the arguments of an API-function command, running a whole
-// command, and printing values.
+// command, running a loop, and printing values.
+#include "commands/command_tables.h"
 #include "ct_kvs.h"
 #include "io/input.h"
 #include "io/output.h"
@@ -58,7 +59,7 @@ public:
         pNXLSSymbolTable->AddUint("CT_boolTrue", 1);
         pNXLSSymbolTable->AddUint("NULL", 0);
         pNXLSSymbolTable->Sort();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         W1T_VariablesTable* table = shell->GetVarTab();
         CTerror error = 0;
         CTkvs_Create(static_cast<CTkvs_ct*>(table->NewVariable("%k", CTkvs_valtypKVSet)->GetPtr()), &error);
@@ -159,6 +160,34 @@ void BM_Command(benchmark::State& state, const char* word, const char* text) {
 BENCHMARK_CAPTURE(BM_Command, put_int, "CTkvs_PutInt", kPutLine);
 BENCHMARK_CAPTURE(BM_Command, get_int, "CTkvs_GetInt", "CTkvs_GetInt %k @1 %i %e");
 BENCHMARK_CAPTURE(BM_Command, put_string, "CTkvs_PutString", kCallLine);
+
+// An input whose every line is "Next": a loop's body as the tester ends it
+// at once.
+class NextInput : public W1T_Input {
+public:
+    char* GetLine(long /*promptFlag*/) override {
+        std::snprintf(lineBuffer, sizeof lineBuffer, "Next");
+        return lineBuffer;
+    }
+    std::optional<std::string> PromptForItem(const char*, const char*, const char*) override { return std::nullopt; }
+};
+
+// One "For 1" with an empty body, as a shell runs it: the body recorded up to
+// its Next, then replayed once; the nested shells of both are built and torn
+// down each time.
+void BM_ForEmptyBody(benchmark::State& state) {
+    TheFixture();  // the symbol table
+    NextInput input;
+    NoOutput output;
+    W1T_Shell shell(KalderRegistry(), &input, &output, "Quit");
+    W1T_Instruction* loop = shell.CapabilitiesFind("For");
+    std::string line;
+    for (auto _ : state) {
+        line.assign("For 1");
+        benchmark::DoNotOptimize(loop->Execute(line.data(), Exec_Run));
+    }
+}
+BENCHMARK(BM_ForEmptyBody);
 
 void BM_Find(benchmark::State& state, const char* word) {
     W1T_Shell* shell = TheFixture().Shell();

@@ -15,7 +15,9 @@ empty registry, with the console going to /dev/null:
 - prompt: the loop typed at the prompt (standard input), where the replayed
           commands are not echoed;
 - tclsh:  the same work in Tcl: a loop doing the same dictionary operations
-          and printing the same echo lines.
+          and printing the same echo lines;
+- nested: a script of a thousand nested "For 1" lines, which end at the
+          loops' depth bound.
 
 Each workload runs --repeat times, the workloads taking turns, and the
 fastest run counts. Peak resident
@@ -246,6 +248,13 @@ def main():
                   % (loop_rate / tcl_rate, prompt_rate / tcl_rate))
         else:
             print("tclsh not found: no comparison")
+
+        # A thousand nested loops: they stop at the depth bound.
+        folder = fresh_folder(root, "nested", table)
+        write(os.path.join(folder, "nested.sim"), "For 1\n" * 1000)
+        nested = fastest(args.repeat, measure,
+                         [Workload("nested", [kalder, "nested", "quit"], folder, env=kalder_env(folder))])[0]
+        print("kalder 1000 nested For 1 lines: %.3f s, peak %d KiB" % (nested.seconds, nested.peak_kib))
 
         # Start-up to the prompt and quit.
         folder = fresh_folder(root, "startup", table)

@@ -3,19 +3,8 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
-#include "api/admin_functions.h"
-#include "api/callrouting_functions.h"
-#include "api/connection_functions.h"
-#include "api/container_functions.h"
-#include "api/group_functions.h"
-#include "api/kvs_functions.h"
-#include "api/resource_functions.h"
-#include "api/session_functions.h"
-#include "api/symbol_functions.h"
-#include "shell/flow_commands.h"
-#include "shell/utility_commands.h"
-#include "simulator/commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -52,204 +41,6 @@ constexpr const char* kBanner[] = {
 constexpr const char* kResourceHeading[] = {"RESOURCE COMMANDS", "-----------------"};
 constexpr const char* kFunctionHeading[] = {"", "FUNCTIONS", "---------"};
 
-using InstructionFactory = std::unique_ptr<W1T_Instruction> (*)(W1T_Shell*);
-
-template <typename T>
-std::unique_ptr<W1T_Instruction> Make(W1T_Shell* shell) {
-    return std::make_unique<T>(shell);
-}
-
-// The shell commands, in the order of Find's scan and of the help listing.
-constexpr auto kShellCommandTable = std::to_array<InstructionFactory>({
-    &Make<W1T_CheckCmd>,           // Assert
-    &Make<W1T_AssignCmd>,          // Assign
-    &Make<W1T_DelayCmd>,           // Delay
-    &Make<W1T_ExitCmd>,            // Exit
-    &Make<W1T_ForCmd>,             // For
-    &Make<W1T_HelpCmd>,            // Help
-    &Make<W1T_HistoryCmd>,         // History
-    &Make<W1T_NextCmd>,            // Next
-    &Make<W1T_OnCmd>,              // On
-    &Make<W1T_QuitCmd>,            // Quit
-    &Make<W1T_RemCmd>,             // Rem
-    &Make<W1T_RunCmd>,             // Run
-    &Make<W1T_SetLoggingModeCmd>,  // SetLogging
-    &Make<W1T_TimerCmd>,           // Timer
-    &Make<W1T_VersionsCmd>,        // Versions
-    &Make<W1T_ViewCmd>,            // View
-    &Make<W1T_WriteCmd>,           // Write
-});
-static_assert(kShellCommandTable.size() == W1T_Capabilities::kShellCommandCount,
-              "every shell command is registered once");
-
-// The board-simulator commands, in listing order.
-constexpr auto kResourceCommandTable = std::to_array<InstructionFactory>({
-    &Make<W1T_BufferSignals>,          // BufferSignals
-    &Make<W1T_FailCmd>,                // Fail
-    &Make<W1T_FlushBufferCmd>,         // FlushBuffer
-    &Make<W1T_GenerateDisconnectCmd>,  // GenerateDisconnect
-    &Make<W1T_GenerateInboundCmd>,     // GenerateInbound
-    &Make<W1T_GetState>,               // GetState
-    &Make<W1T_SucceedCmd>,             // Succeed
-    &Make<W1T_TriggerRTC>,             // TriggerRTC
-    &Make<W1T_SetOperatingMode>,       // SetOperatingMode
-    &Make<W1T_SetResourcesAvailCmd>,   // SetAvailableRes
-    &Make<W1T_SetServerCmd>,           // SetServer
-    &Make<W1T_WaitCmd>,                // WaitCmd
-    &Make<W1T_WaitRes>,                // WaitRes
-});
-static_assert(kResourceCommandTable.size() == W1T_Capabilities::kResourceCommandCount,
-              "every resource command is registered once");
-
-// The API-function commands, in listing order, appended family by family in
-// the same way.
-constexpr auto kFunctionTable = std::to_array<InstructionFactory>({
-    &Make<W1T_CTadm_AddProfile>,
-    &Make<W1T_CTadm_AddService>,
-    &Make<W1T_CTadm_DoAdmin>,
-    &Make<W1T_CTadm_ExportProfile>,
-    &Make<W1T_CTadm_GetProfileInfo>,
-    &Make<W1T_CTadm_GetServiceInfo>,
-    &Make<W1T_CTadm_GetSPInfo>,
-    &Make<W1T_CTadm_GetSPState>,
-    &Make<W1T_CTadm_GoInService>,
-    &Make<W1T_CTadm_GoOutOfService>,
-    &Make<W1T_CTadm_Diagnose>,
-    &Make<W1T_CTadm_ImportProfile>,
-    &Make<W1T_CTadm_RemoveProfile>,
-    &Make<W1T_CTadm_RemoveService>,
-    &Make<W1T_CTadm_StartService>,
-    &Make<W1T_CTadm_StopService>,
-    &Make<W1T_CTadm_UpdateProfile>,
-    &Make<W1T_CTadm_SetTargetServerLevel>,
-    &Make<W1T_CTadm_GetCounterInfo>,
-    &Make<W1T_CTadm_GetCounterValues>,
-    &Make<W1T_CTadm_GetServerLevel>,
-    &Make<W1T_CTadm_GetServiceState>,
-    &Make<W1T_CTadm_UpdateService>,
-    &Make<W1T_CT_Initialize>,
-    &Make<W1T_CT_Shutdown>,
-    &Make<W1T_CTconn_Attach>,
-    &Make<W1T_CTconn_Bridge>,
-    &Make<W1T_CTconn_Destroy>,
-    &Make<W1T_CTconn_Loopback>,
-    &Make<W1T_CTconn_SetDataFlow>,
-    &Make<W1T_CTconf_Create>,
-    &Make<W1T_CTconf_Destroy>,
-    &Make<W1T_CTconf_Configure>,
-    &Make<W1T_CTcont_CloseObject>,
-    &Make<W1T_CTcont_Copy>,
-    &Make<W1T_CTcont_Create>,
-    &Make<W1T_CTcont_Destroy>,
-    &Make<W1T_CTcont_GetObjectList>,
-    &Make<W1T_CTcont_GetParameters>,
-    &Make<W1T_CTcont_OpenObject>,
-    &Make<W1T_CTcont_ReadContents>,
-    &Make<W1T_CTcont_Rename>,
-    &Make<W1T_CTcont_Seek>,
-    &Make<W1T_CTcont_SetParameters>,
-    &Make<W1T_CTcont_WriteContents>,
-    &Make<W1T_CTfaxrv_Receive>,
-    &Make<W1T_CTfaxsd_Send>,
-    &Make<W1T_CTgrp_Configure>,
-    &Make<W1T_CTgrp_Create>,
-    &Make<W1T_CTgrp_Destroy>,
-    &Make<W1T_CTgrp_GetGroupInfo>,
-    &Make<W1T_CTgrp_GetParameters>,
-    &Make<W1T_CTgrp_GetParameterNames>,
-    &Make<W1T_CTgrp_GetParameterRange>,
-    &Make<W1T_CTgrp_GetRTC>,
-    &Make<W1T_CTgrp_PutGroupInfo>,
-    &Make<W1T_CTgrp_Retrieve>,
-    &Make<W1T_CTgrp_Return>,
-    &Make<W1T_CTgrp_HandOff>,
-    &Make<W1T_CTgrp_SetParameters>,
-    &Make<W1T_CTgrp_SetRTC>,
-    &Make<W1T_CTgrp_Stop>,
-    &Make<W1T_CTgrp_WaitGroup>,
-    &Make<W1T_CTkvs_Clear>,
-    &Make<W1T_CTkvs_Copy>,
-    &Make<W1T_CTkvs_Create>,
-    &Make<W1T_CTkvs_Destroy>,
-    &Make<W1T_CTkvs_GetNextKey>,
-    &Make<W1T_CTkvs_GetType>,
-    &Make<W1T_CTkvs_NumElements>,
-    &Make<W1T_CTkvs_Remove>,
-    &Make<W1T_CTkvs_GetBool>,
-    &Make<W1T_CTkvs_GetError>,
-    &Make<W1T_CTkvs_GetFloat>,
-    &Make<W1T_CTkvs_GetFRange>,
-    &Make<W1T_CTkvs_GetInt>,
-    &Make<W1T_CTkvs_GetIRange>,
-    &Make<W1T_CTkvs_GetKVSet>,
-    &Make<W1T_CTkvs_GetObject>,
-    &Make<W1T_CTkvs_GetStatus>,
-    &Make<W1T_CTkvs_GetString>,
-    &Make<W1T_CTkvs_GetSymbol>,
-    &Make<W1T_CTkvs_GetUInt>,
-    &Make<W1T_CTkvs_PutBool>,
-    &Make<W1T_CTkvs_PutError>,
-    &Make<W1T_CTkvs_PutFloat>,
-    &Make<W1T_CTkvs_PutFRange>,
-    &Make<W1T_CTkvs_PutInt>,
-    &Make<W1T_CTkvs_PutIRange>,
-    &Make<W1T_CTkvs_PutKVSet>,
-    &Make<W1T_CTkvs_PutObject>,
-    &Make<W1T_CTkvs_PutStatus>,
-    &Make<W1T_CTkvs_PutString>,
-    &Make<W1T_CTkvs_PutSymbol>,
-    &Make<W1T_CTkvs_PutUInt>,
-    &Make<W1T_CTplyr_Play>,
-    &Make<W1T_CTplyr_AdjustSpeed>,
-    &Make<W1T_CTplyr_AdjustVolume>,
-    &Make<W1T_CTrcdr_Record>,
-    &Make<W1T_CTscr_AnswerCall>,
-    &Make<W1T_CTscr_DropCall>,
-    &Make<W1T_CTscr_MakeCall>,
-    &Make<W1T_CTscr_MakeConsultationCall>,
-    &Make<W1T_CTscr_RequestGroup>,
-    &Make<W1T_CTscr_SendMessage>,
-    &Make<W1T_CTscr_TransferCall>,
-    &Make<W1T_CTsd_FlushBuffer>,
-    &Make<W1T_CTsd_RetrieveSignals>,
-    &Make<W1T_CTses_Create>,
-    &Make<W1T_CTses_Destroy>,
-    &Make<W1T_CTses_GetParameters>,
-    &Make<W1T_CTses_PutEvent>,
-    &Make<W1T_CTses_SetParameters>,
-    &Make<W1T_CTses_Stop>,
-    &Make<W1T_CTses_WaitEvent>,
-    &Make<W1T_CTses_RegisterService>,
-    &Make<W1T_CTses_UnregisterService>,
-    &Make<W1T_CTses_FindService>,
-    &Make<W1T_CTses_ReleaseService>,
-    &Make<W1T_CTses_SendMessage>,
-    &Make<W1T_CTsg_SendSignals>,
-    &Make<W1T_CTsym_Build>,
-    &Make<W1T_CTsym_LoadTable>,
-    &Make<W1T_CTsym_NameToSymbol>,
-    &Make<W1T_CTsym_SymbolToName>,
-    &Make<W1T_CTsym_SymItem>,
-    &Make<W1T_CTsym_SymObject>,
-    &Make<W1T_CTsym_SymVendor>,
-    &Make<W1T_CTsym_UnLoadTable>,
-    &Make<W1T_CTtran_Initialize>,
-});
-static_assert(kFunctionTable.size() == W1T_Capabilities::kFunctionCount, "every function is registered once");
-
-template <std::size_t N, std::size_t M>
-unsigned Fill(std::array<std::unique_ptr<W1T_Instruction>, M>& section, const std::array<InstructionFactory, N>& table,
-              W1T_Shell* shell) {
-    static_assert(N <= M, "the section has room for its table");
-    for (std::size_t place = 0; place < N; ++place) section[place] = table[place](shell);
-    return static_cast<unsigned>(N);
-}
-
-template <typename Section>
-W1T_Instruction* At(const Section& section, std::size_t place) {
-    return place < section.size() ? section[place].get() : nullptr;
-}
-
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 // Sends the listing's lines, counting them since the last pause.
@@ -271,18 +62,17 @@ public:
         lineCount = 0;
         return true;
     }
-    // Lists the section, each entry followed by the paging test when the
-    // section holds a next entry. Answers false when the tester stopped it;
-    // counts the entries listed.
-    template <typename Section, typename Format>
-    bool List(const Section& section, Format format, int& listed) {
-        for (std::size_t place = 0; place < section.size() && section[place]; ++place) {
-            W1T_Instruction* entry = section[place].get();
-            Send(format(entry->Name(), entry->Help()));
+    // Lists the registry's section, each entry followed by the paging test
+    // when the section holds a next entry. Answers false when the tester
+    // stopped it; counts the entries listed.
+    template <typename Format>
+    bool List(const W1T_Registry& registry, W1T_Registry::Section_e section, Format format, int& listed) {
+        for (std::size_t place = 0; const auto entry = registry.EntryAt(section, place); ++place) {
+            const char* name = registry.Name(*entry);
+            Send(format(name, registry.Help(*entry)));
             ++listed;
-            W1T_Instruction* next = place + 1 < section.size() ? section[place + 1].get() : nullptr;
-            if (next != nullptr && W1T_Capabilities::PageBreakDue(entry->Name(), next->Name(), lineCount, page) &&
-                !Pause()) {
+            const auto next = registry.EntryAt(section, place + 1);
+            if (next && W1T_Capabilities::PageBreakDue(name, registry.Name(*next), lineCount, page) && !Pause()) {
                 return false;
             }
         }
@@ -297,36 +87,87 @@ private:
 
 }  // namespace
 
-W1T_Capabilities::W1T_Capabilities() = default;
+// ---- the registry of the process ----
+
+W1T_Registry::W1T_Registry(const W1T_CommandTables& tables) : endOfRun(tables.endOfRun) {
+    entries.reserve(tables.shellCommands.size() + tables.resourceCommands.size() + tables.functions.size());
+    // In the scan order: where two entries answer to one word, the earlier wins.
+    AddSection(ShellCommands, tables.shellCommands, kMaxShellCommands, kCommandPrefixLength);
+    AddSection(ResourceCommands, tables.resourceCommands, kMaxResourceCommands, kCommandPrefixLength);
+    AddSection(Functions, tables.functions, kMaxFunctions, kFunctionPrefixLength);
+}
+
+W1T_Registry::~W1T_Registry() = default;
+
+void W1T_Registry::AddSection(Section_e section, std::span<const W1T_InstructionFactory> table, std::size_t room,
+                              std::size_t prefix) {
+    sectionBegin[section] = entries.size();
+    for (const W1T_InstructionFactory factory : table.first(std::min(table.size(), room))) {
+        const std::size_t number = entries.size();
+        entries.push_back(Entry{factory, factory(nullptr)});
+        if (entries.back().model->StartsWithShell()) madeWithShell.push_back(number);
+        const std::string name = ToLower(entries.back().model->Name());
+        index.emplace(name, number);
+        if (name.size() > prefix) index.emplace(name.substr(prefix), number);
+    }
+    sectionBegin[section + 1] = entries.size();
+}
+
+std::optional<std::size_t> W1T_Registry::EntryAt(Section_e section, std::size_t place) const {
+    const std::size_t entry = sectionBegin[section] + place;
+    if (entry >= sectionBegin[section + 1]) return std::nullopt;
+    return entry;
+}
+
+std::optional<std::size_t> W1T_Registry::Find(const char* word) const {
+    if (word == nullptr) return std::nullopt;
+    const auto found = index.find(FoldedName(word).View());
+    if (found == index.end()) return std::nullopt;
+    return found->second;
+}
+
+const char* W1T_Registry::Name(std::size_t entry) const { return entries[entry].model->Name(); }
+
+const char* W1T_Registry::Help(std::size_t entry) const { return entries[entry].model->Help(); }
+
+W1T_InstructionPtr W1T_Registry::Make(std::size_t entry, W1T_Shell* shell) const {
+    return entries[entry].factory(shell);
+}
+
+std::vector<std::string> W1T_Registry::Names() const {
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const Entry& entry : entries) names.emplace_back(entry.model->Name());
+    return names;
+}
+
+void W1T_Registry::EndOfRun() const {
+    if (endOfRun != nullptr) endOfRun();
+}
+
+// ---- a shell's registry ----
+
+W1T_Capabilities::W1T_Capabilities(const W1T_Registry& registry, W1T_Shell* shell)
+    : registry(registry), shell(shell), instructions(registry.Size()) {
+    for (const std::size_t entry : registry.MadeWithShell()) Instruction(entry);
+}
 
 W1T_Capabilities::~W1T_Capabilities() = default;
 
-unsigned W1T_Capabilities::Init(W1T_Shell* shell) {
-    Fill(shellCommands, kShellCommandTable, shell);
-    Fill(resourceCommands, kResourceCommandTable, shell);
-    const unsigned stored = Fill(functions, kFunctionTable, shell);
-    index.clear();
-    // In the scan order: where two entries answer to one word, the earlier wins.
-    AddToIndex(shellCommands, kCommandPrefixLength);
-    AddToIndex(resourceCommands, kCommandPrefixLength);
-    AddToIndex(functions, kFunctionPrefixLength);
-    return stored;
+W1T_Instruction* W1T_Capabilities::Instruction(std::size_t entry) const {
+    W1T_InstructionPtr& made = instructions[entry];
+    if (!made) made = registry.Make(entry, shell);
+    return made.get();
 }
 
-template <std::size_t N>
-void W1T_Capabilities::AddToIndex(const Section<N>& section, std::size_t prefix) {
-    for (const auto& entry : section) {
-        if (!entry) break;
-        const std::string name = ToLower(entry->Name());
-        index.emplace(name, entry.get());
-        if (name.size() > prefix) index.emplace(name.substr(prefix), entry.get());
-    }
+W1T_Instruction* W1T_Capabilities::At(W1T_Registry::Section_e section, std::size_t place) const {
+    const auto entry = registry.EntryAt(section, place);
+    return entry ? Instruction(*entry) : nullptr;
 }
 
 W1T_Instruction* W1T_Capabilities::Find(const char* word) const {
-    if (word == nullptr) return nullptr;
-    const auto found = index.find(FoldedName(word).View());
-    return found != index.end() ? found->second : nullptr;
+    const auto entry = registry.Find(word);
+    return entry ? Instruction(*entry) : nullptr;
 }
 
 int W1T_Capabilities::Help(W1T_Input* input, W1T_Output* output, const char* name) const {
@@ -340,11 +181,13 @@ int W1T_Capabilities::Help(W1T_Input* /*input*/, W1T_Output* output, const char*
     int functionsListed = 0;
 
     listing.Send(kBanner);
-    if (!listing.List(shellCommands, CommandHelpLine, commands) || !listing.Pause()) return 0;
+    if (!listing.List(registry, W1T_Registry::ShellCommands, CommandHelpLine, commands) || !listing.Pause()) return 0;
     listing.Send(kResourceHeading);
-    if (!listing.List(resourceCommands, CommandHelpLine, commands) || !listing.Pause()) return 0;
+    if (!listing.List(registry, W1T_Registry::ResourceCommands, CommandHelpLine, commands) || !listing.Pause()) {
+        return 0;
+    }
     listing.Send(kFunctionHeading);
-    if (!listing.List(functions, FunctionHelpLine, functionsListed)) return 0;
+    if (!listing.List(registry, W1T_Registry::Functions, FunctionHelpLine, functionsListed)) return 0;
     return functionsListed;
 }
 
@@ -379,8 +222,12 @@ bool W1T_Capabilities::PageBreakDue(const char* name, const char* nextName, int 
     return (familyChanges && lineCount > page.threshold) || lineCount > page.rows - kPageReserve;
 }
 
-W1T_Instruction* W1T_Capabilities::ShellCommand(std::size_t place) const { return At(shellCommands, place); }
+W1T_Instruction* W1T_Capabilities::ShellCommand(std::size_t place) const {
+    return At(W1T_Registry::ShellCommands, place);
+}
 
-W1T_Instruction* W1T_Capabilities::ResourceCommand(std::size_t place) const { return At(resourceCommands, place); }
+W1T_Instruction* W1T_Capabilities::ResourceCommand(std::size_t place) const {
+    return At(W1T_Registry::ResourceCommands, place);
+}
 
-W1T_Instruction* W1T_Capabilities::Function(std::size_t place) const { return At(functions, place); }
+W1T_Instruction* W1T_Capabilities::Function(std::size_t place) const { return At(W1T_Registry::Functions, place); }

@@ -2,7 +2,6 @@
 
 #include "io/text.h"
 #include "shell/capabilities.h"
-#include "shell/instruction.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
 
@@ -86,15 +85,7 @@ LineCompletion CompleteWord(const std::string& line, std::size_t cursor, const s
 }
 
 W1T_Completer::W1T_Completer(W1T_Shell* shell) : shell(shell) {
-    if (shell == nullptr) return;
-    const W1T_Capabilities& registry = shell->Capabilities();
-    using Section = W1T_Instruction* (W1T_Capabilities::*)(std::size_t) const;
-    for (Section section :
-         {&W1T_Capabilities::ShellCommand, &W1T_Capabilities::ResourceCommand, &W1T_Capabilities::Function}) {
-        for (std::size_t place = 0; W1T_Instruction* instruction = (registry.*section)(place); ++place) {
-            commandNames.emplace_back(instruction->Name());
-        }
-    }
+    if (shell != nullptr) commandNames = shell->Registry().Names();
 }
 
 std::vector<std::string> W1T_Completer::VariableNames() const {

@@ -36,6 +36,10 @@ public:
     // The canonical name, by which the instruction is found and echoed.
     virtual const char* Name() = 0;
     virtual W1T_EndResult_e Execute(char* line, Exec_e mode) = 0;
+    // Whether the instruction's state starts when its shell does (the
+    // timer's): such an instruction is made with its shell, every other one
+    // when the shell first finds it.
+    virtual bool StartsWithShell() const { return false; }
     // Echoes the tokens once: the name, open, the arguments with the separator
     // between them, close. Answers the index at which the list ended.
     virtual int TokensOut(char open, char separator, char close);

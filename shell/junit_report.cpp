@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -99,9 +100,6 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // The report of this run, while one was started.
-std::unique_ptr<W1T_JUnitReport> runReport;
-std::string runReportPath;
-
 }  // namespace
 
 std::string XmlEscape(std::string_view text, bool attribute) {
@@ -218,35 +216,29 @@ std::string W1T_JUnitReport::FailureOf(std::size_t index) const {
     return open ? std::string(kUnfinishedText) : cases[index].failure;
 }
 
-// ---- the hooks ----
+// ---- the listener ----
 
-void JUnitReportStart(const char* path) {
-    if (path == nullptr || path[0] == '\0') return;
-    runReport = std::make_unique<W1T_JUnitReport>();
-    runReportPath = path;
+W1T_JUnitListener::W1T_JUnitListener(std::string path) : path(std::move(path)) {}
+
+void W1T_JUnitListener::ScriptBegin(const std::string& fileName) { report.ScriptBegin(fileName, HostTickCount()); }
+
+void W1T_JUnitListener::ScriptEnd(const std::string& failure) { report.ScriptEnd(failure, HostTickCount()); }
+
+void W1T_JUnitListener::ScriptNotRun(const std::string& fileName, const std::string& message) {
+    report.ScriptNotRun(fileName, message);
 }
 
-void JUnitReportScriptBegin(const std::string& fileName) {
-    if (runReport) runReport->ScriptBegin(fileName, HostTickCount());
-}
+void W1T_JUnitListener::Detail(const std::string& text) { report.Detail(text); }
 
-void JUnitReportScriptEnd(const std::string& failure) {
-    if (runReport) runReport->ScriptEnd(failure, HostTickCount());
-}
+void W1T_JUnitListener::RunEnd() { Write(); }
 
-void JUnitReportScriptNotRun(const std::string& fileName, const std::string& message) {
-    if (runReport) runReport->ScriptNotRun(fileName, message);
-}
-
-void JUnitReportDetail(const std::string& text) {
-    if (runReport) runReport->Detail(text);
-}
-
-int JUnitReportFinish() {
-    if (!runReport) return 1;
-    const bool written = HostWriteFileAtomically(runReportPath, runReport->Xml());
-    if (!written) HostWriteStderr(("Unable to write the JUnit report '" + runReportPath + "'.\n").c_str());
-    runReport.reset();
-    runReportPath.clear();
+int W1T_JUnitListener::Write() const {
+    const bool written = HostWriteFileAtomically(path, report.Xml());
+    if (!written) HostWriteStderr(("Unable to write the JUnit report '" + path + "'.\n").c_str());
     return written ? 1 : 0;
+}
+
+std::unique_ptr<W1T_JUnitListener> MakeJUnitListener(const char* path) {
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    return std::make_unique<W1T_JUnitListener>(path);
 }

@@ -6,11 +6,14 @@
 // script's case: its failures are details of that case. At the end of the run
 // the report is written to the file, atomically.
 //
-// The shell reaches the report only through the JUnitReport... hooks below,
-// which do nothing while no report was started.
+// The report hears the shells as the run's listener (W1T_JUnitListener),
+// which the top-level shell owns.
 #pragma once
 
+#include "shell/run_listener.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,14 +76,29 @@ std::string XmlEscape(std::string_view text, bool attribute);
 // Milliseconds as seconds with three decimals: 1234 gives "1.234".
 std::string SecondsText(std::uint64_t milliseconds);
 
-// The hooks. JUnitReportStart begins a report to be written to the file at
-// path (none for a null or empty path); the Script and Detail hooks feed the
-// report of the run with the current tick; JUnitReportFinish writes it,
-// atomically, and ends it. A report that cannot be written is reported on
-// standard error. Answers 0 then, else 1 (also when there was no report).
-void JUnitReportStart(const char* path);
-void JUnitReportScriptBegin(const std::string& fileName);
-void JUnitReportScriptEnd(const std::string& failure);
-void JUnitReportScriptNotRun(const std::string& fileName, const std::string& message);
-void JUnitReportDetail(const std::string& text);
-int JUnitReportFinish();
+// The report as the run's listener: the durations on the host's ticks, the
+// report written to its file, atomically, when the run ends. A report that
+// cannot be written is reported on standard error.
+class W1T_JUnitListener : public W1T_RunListener {
+public:
+    explicit W1T_JUnitListener(std::string path);
+
+    void ScriptBegin(const std::string& fileName) override;
+    void ScriptEnd(const std::string& failure) override;
+    void ScriptNotRun(const std::string& fileName, const std::string& message) override;
+    void Detail(const std::string& text) override;
+    // Writes the report.
+    void RunEnd() override;
+
+    // Writes the report now; 0 when it could not be written, else 1.
+    int Write() const;
+    const W1T_JUnitReport& Report() const { return report; }
+
+private:
+    std::string path;
+    W1T_JUnitReport report;
+};
+
+// The listener that writes the run's report to the file at the path; none
+// for a null or empty path.
+std::unique_ptr<W1T_JUnitListener> MakeJUnitListener(const char* path);

@@ -6,15 +6,31 @@
 #include "io/text.h"
 #include "shell/capabilities.h"
 #include "shell/interrupt.h"
+#include "shell/run_listener.h"
 #include "shell/variables.h"
-#include "simulator/simtarn.h"
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
-W1T_Shell::W1T_Shell(W1T_Input* input, W1T_Output* output, W1T_VariablesTable* table, long nestingLevel,
+W1T_Shell::W1T_Shell(const W1T_Registry& registry, W1T_Input* input, W1T_Output* output, const char* stopWord)
+    : W1T_Shell(registry, input, output, nullptr, 0, stopWord) {}
+
+W1T_Shell::W1T_Shell(W1T_Shell& caller, W1T_Input* input, W1T_Output* output, long nestingLevel,
                      const char* stopWord)
-    : input(input), varTab(table), output(output), stopWord(stopWord), nestingLevel(nestingLevel) {
+    : W1T_Shell(caller.registry, input, output, caller.varTab, nestingLevel, stopWord) {
+    topLevel = caller.topLevel;
+}
+
+W1T_Shell::W1T_Shell(const W1T_Registry& registry, W1T_Input* input, W1T_Output* output, W1T_VariablesTable* table,
+                     long nestingLevel, const char* stopWord)
+    : input(input),
+      varTab(table),
+      output(output),
+      stopWord(stopWord),
+      nestingLevel(nestingLevel),
+      registry(registry),
+      topLevel(this) {
     GetLogging(savedLoggingInput, savedLoggingOutput);
     SetLogging(input, output);
     if (table == nullptr) {
@@ -22,8 +38,7 @@ W1T_Shell::W1T_Shell(W1T_Input* input, W1T_Output* output, W1T_VariablesTable* t
         varTab = ownedVarTab.get();
         runningAsScript = 0;
     }
-    capabilities = std::make_unique<W1T_Capabilities>();
-    capabilities->Init(this);
+    capabilities = std::make_unique<W1T_Capabilities>(registry, this);
 }
 
 W1T_Shell::~W1T_Shell() {
@@ -32,8 +47,11 @@ W1T_Shell::~W1T_Shell() {
     if (runningAsScript == 0) {
         ownedVarTab.reset();
         varTab = nullptr;
-        // The top-level shell ends the program's session with the simulator.
-        ShutdownSimTarn();
+        // The top-level shell ends what the commands hold for the run (the
+        // program's session with the simulator), and then the run.
+        registry.EndOfRun();
+        if (listener) listener->RunEnd();
+        listener.reset();
     }
 }
 
@@ -92,6 +110,15 @@ void W1T_Shell::HandleForNextNesting(W1T_EndResult_e& result, const std::string&
 }
 
 W1T_Instruction* W1T_Shell::CapabilitiesFind(const char* word) const { return capabilities->Find(word); }
+
+void W1T_Shell::SetListener(std::unique_ptr<W1T_RunListener> runListener) {
+    topLevel->listener = std::move(runListener);
+}
+
+W1T_RunListener& W1T_Shell::Listener() const {
+    static W1T_RunListener quiet;
+    return topLevel->listener ? *topLevel->listener : quiet;
+}
 
 int W1T_Shell::CapabilitiesHelp(const char* name) { return capabilities->Help(input, output, name); }
 

@@ -4,7 +4,7 @@
 #include "io/output.h"
 #include "io/text.h"
 #include "platform/host/host.h"
-#include "shell/flow_commands.h"
+#include "commands/flow_commands.h"
 #include "shell/interrupt.h"
 #include "shell/variables.h"
 #include "sim_protocol.h"
@@ -56,12 +56,6 @@ bool TakesQualifier(CTkey command) {
 // ---------------------------------------------------------------------------
 // The waits
 
-std::uint32_t HostTicks() { return HostTickCount(); }
-void HostSleeps(std::uint32_t milliseconds) { HostSleep(milliseconds); }
-
-constexpr W1T_WaitClock kHostWaitClock = {&HostTicks, &HostSleeps};
-const W1T_WaitClock* waitClock = &kHostWaitClock;
-
 // Whether a channel's state shows what a wait waits for.
 using StateMatch = std::function<bool(const ChannelState&)>;
 // Reads a wait's own words into its match test; false, after its message,
@@ -91,15 +85,15 @@ W1T_EndResult_e WaitForState(W1T_Output* output, const char* channel, const char
     // The time left is taken down by tick differences, which stay right
     // across a wrap of the 32-bit count, so that any time-out is honoured.
     std::uint32_t remaining = timeout;
-    std::uint32_t mark = waitClock->tickCount();
+    std::uint32_t mark = HostTickCount();
     bool matched = false;
     // A terminate signal ends the wait at once; the shell then unwinds.
     while (remaining > 0 && !matched && !TerminateRequested()) {
         // A failed request leaves the record as it was; the test still looks at it.
         if (GetState(channel, &state) != 1) ShowSimLine(output, kWaitFailed);
         matched = matches(state);
-        waitClock->sleep(sleepMs);
-        const std::uint32_t now = waitClock->tickCount();
+        HostSleep(sleepMs);
+        const std::uint32_t now = HostTickCount();
         const std::uint32_t elapsed = now - mark;
         remaining -= std::min(elapsed, remaining);
         mark = now;
@@ -155,8 +149,6 @@ const Row* FindWord(const Row (&rows)[N], const char* word) {
 void ShowSimLine(W1T_Output* output, const char* text) {
     if (output != nullptr) output->StdOutAndStandardLog(text, 1);
 }
-
-void UseWaitClock(const W1T_WaitClock* clock) { waitClock = clock != nullptr ? clock : &kHostWaitClock; }
 
 // ---------------------------------------------------------------------------
 // SetServer, SetOperatingMode

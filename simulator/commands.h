@@ -64,16 +64,8 @@ protected:
     W1T_EndResult_e ExecuteCommand() override;
 };
 
-// The clock of WaitCmd and WaitRes: a millisecond tick count (wrapping at 32
-// bits) and a sleep. The host's unless a test puts one of its own in place.
-struct W1T_WaitClock {
-    std::uint32_t (*tickCount)();
-    void (*sleep)(std::uint32_t milliseconds);
-};
-// Puts the clock in place for every wait; it must outlive its use. None puts
-// the host's back.
-void UseWaitClock(const W1T_WaitClock* clock);
-
+// WaitCmd and WaitRes poll on the host's ticks and sleep
+// (platform/host/host_clock.h), so that a clock put in place there runs them.
 class W1T_WaitCmd : public W1T_Command {
 public:
     // Each poll of the channel's state is followed by a sleep of this long.

@@ -1,5 +1,6 @@
 #include "startup/kalder.h"
 
+#include "commands/command_tables.h"
 #include "ct_client.h"
 #include "io/console.h"
 #include "io/input.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -52,15 +54,15 @@ std::string NextToken(const std::string& line, std::size_t& pos) {
 // The script file the argument names: lower-cased, with ".sim" appended
 // unless ".sim" occurs in it; empty (after the message) when there is no such
 // file. A name that does not fit its buffer, or whose "run" line would not,
-// cannot be opened either.
-std::string ScriptFromArgument(const std::string& argument) {
+// cannot be opened either; the listener of the run hears of it.
+std::string ScriptFromArgument(const std::string& argument, W1T_RunListener& listener) {
     std::string name = ToLower(argument);
     if (name.find(".sim") == std::string::npos) name += ".sim";
     const bool fits = name.size() < kScriptNameSize && name.size() + std::strlen("run ") < kRunTextSize;
     if (!fits || !HostFileExists(name.c_str())) {
         const std::string message = "Unable to open file '" + name + "', ignoring...";
         HostWriteStdout((message + "\n").c_str());
-        JUnitReportScriptNotRun(name, message);
+        listener.ScriptNotRun(name, message);
         return std::string();
     }
     return name;
@@ -142,15 +144,18 @@ int KalderMain(const std::string& commandLine) {
         return 1;
     }
 
-    // The report of the scripts run, written at the teardown.
-    JUnitReportStart(std::getenv(kJUnitReportVariable));
+    // The report of the scripts run, which the top-level shell owns from its
+    // start and writes when it ends.
+    std::unique_ptr<W1T_RunListener> report = MakeJUnitListener(std::getenv(kJUnitReportVariable));
+    W1T_RunListener quiet;
+    W1T_RunListener& listener = report ? *report : quiet;
 
     std::size_t pos = std::min(modulePath.size(), commandLine.size());
     const std::string scriptArgument = NextToken(commandLine, pos);
     const std::string optionArgument = NextToken(commandLine, pos);
 
     std::string scriptName;
-    if (!scriptArgument.empty()) scriptName = ScriptFromArgument(scriptArgument);
+    if (!scriptArgument.empty()) scriptName = ScriptFromArgument(scriptArgument, listener);
     int runInteractively = 1;
     if (!optionArgument.empty()) {
         if (EqualsIgnoringCase(optionArgument.c_str(), "quit")) {
@@ -166,7 +171,8 @@ int KalderMain(const std::string& commandLine) {
         auto input = std::make_unique<W1T_Input>();
         auto output = std::make_unique<W1T_Output>();
         output->InitLogFiles("KalderOut");
-        auto shell = std::make_unique<W1T_Shell>(input.get(), output.get(), nullptr, 0, "Quit");
+        auto shell = std::make_unique<W1T_Shell>(KalderRegistry(), input.get(), output.get(), "Quit");
+        shell->SetListener(std::move(report));
 
         SendToStdOutAndStandardLog("Welcome to Kalder (type 'help' for a list of commands)\r\n", 1);
         HostSetCtrlHandler(AppCtrlHandler);
@@ -187,12 +193,12 @@ int KalderMain(const std::string& commandLine) {
             endResult = shell->Run(Exec_Run);
         }
 
-        // Teardown in the reverse order of construction.
+        // Teardown in the reverse order of construction; the top-level shell
+        // writes the report as it ends.
         shell.reset();
         output.reset();
         input.reset();
     }
-    JUnitReportFinish();
     VXsym_Shutdown();
     CT_Shutdown(&error);
     return endResult == W1T_Quit ? 1 : 0;

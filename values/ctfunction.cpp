@@ -2,7 +2,6 @@
 
 #include "ct_kvs.h"
 #include "io/output.h"
-#include "shell/flow_commands.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
 #include "values/conversions.h"
@@ -27,6 +26,7 @@ W1T_CTfunction::W1T_CTfunction(W1T_Shell* shell) : W1T_Instruction(shell) {}
 W1T_EndResult_e W1T_CTfunction::Execute(char* line, Exec_e mode) {
     ResetCanExecute(mode);
     TokensIn(line);
+    held.fill(nullptr);
     const CTuint32 status = ExecuteCTfunction();
     WasCanExecuteCalled();
     // A later CanExecute echoes nothing more; it tells whether the command ran.
@@ -37,13 +37,12 @@ W1T_EndResult_e W1T_CTfunction::Execute(char* line, Exec_e mode) {
     }
     TokensOut('(', ',', ')');
     WipeTokens();
-    if (W1T_OnCmd* on = OnCommand()) return on->Action(status);
+    if (W1T_StatusVerdict* on = OnCommand()) return on->Action(status);
     return W1T_Continue;
 }
 
-W1T_OnCmd* W1T_CTfunction::OnCommand() {
-    // The shell's registry is filled once, before any command runs.
-    if (onCommand == nullptr) onCommand = dynamic_cast<W1T_OnCmd*>(Shell()->CapabilitiesFind("On"));
+W1T_StatusVerdict* W1T_CTfunction::OnCommand() {
+    if (onCommand == nullptr) onCommand = dynamic_cast<W1T_StatusVerdict*>(Shell()->CapabilitiesFind("On"));
     return onCommand;
 }
 
@@ -103,8 +102,10 @@ void* W1T_CTfunction::Init4Out(long position, CTuint32 type, const char* prompt)
 W1T_Variable* W1T_CTfunction::GetVarObj(long position, W1T_Existance_e existance, CTuint32 type) {
     const char* token = GetToken(position);
     if (token == nullptr) return nullptr;
-    W1T_Variable* variable =
-        existance == W1T_MustExist ? GetVarTab()->GetVariable(token) : GetVarTab()->NewVariable(token, type);
+    W1T_Variable* variable = GetVarTab()->GetVariable(token);
+    if (existance == W1T_CreateOrReuse && !HeldElsewhere(variable, position)) {
+        variable = GetVarTab()->NewVariable(token, type);
+    }
     if (variable != nullptr && TypesAreCompatible(type, variable->GetType()) == 0) {
         const std::string message = std::string("ERROR: Variable '") + variable->GetName() + "' at position " +
                                     std::to_string(position) + " has incompatible type.";
@@ -119,7 +120,16 @@ int W1T_CTfunction::GetVar(long position, W1T_Existance_e existance, CTuint32 ty
     W1T_Variable* variable = GetVarObj(position, existance, type);
     if (variable == nullptr) return 0;
     pointer = variable->GetPtr();
+    if (position >= 0 && position <= kMaxPosition) held[static_cast<std::size_t>(position)] = variable;
     return 1;
+}
+
+bool W1T_CTfunction::HeldElsewhere(const W1T_Variable* variable, long position) const {
+    if (variable == nullptr) return false;
+    for (std::size_t place = 0; place < held.size(); ++place) {
+        if (held[place] == variable && static_cast<long>(place) != position) return true;
+    }
+    return false;
 }
 
 int W1T_CTfunction::GetConst(long position, CTuint32 type, void*& pointer) {

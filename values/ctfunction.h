@@ -2,7 +2,8 @@
 // a shell variable or a constant of a compatible type, prompting for what is
 // missing or wrong, lets the command make its one client call, stores the
 // status in "%return", echoes the call in function form, and hands the status
-// to the shell's On command, whose verdict is the end result.
+// to the shell's On command, whose verdict is the end result: the framework
+// finds "On" in its shell's registry and asks it as a W1T_StatusVerdict.
 //
 // A command's body is its binder calls in position order, the gate and the call:
 //
@@ -15,6 +16,7 @@
 
 #include "ct_types.h"
 #include "shell/instruction.h"
+#include "shell/status_verdict.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +24,6 @@
 #include <cstring>
 #include <memory>
 
-class W1T_OnCmd;
 class W1T_Variable;
 
 // A text fixed at compile time, so that a command's name and help text can be
@@ -69,7 +70,12 @@ protected:
     void* Init4InOut(long position, CTuint32 type, const char* prompt);
     // A variable, created or retyped.
     void* Init4Out(long position, CTuint32 type, const char* prompt);
+    // A variable that an earlier position of the same call holds is taken as
+    // it is at every later position: it must be of a compatible type there,
+    // and is never retyped or given a new text, so that nothing an earlier
+    // position points into moves or is freed before the call returns.
     W1T_Variable* GetVarObj(long position, W1T_Existance_e existance, CTuint32 type);
+    // Binds the position to the variable, which the position then holds.
     int GetVar(long position, W1T_Existance_e existance, CTuint32 type, void*& pointer);
     int GetConst(long position, CTuint32 type, void*& pointer);
     int IsVariableName(long position);
@@ -149,13 +155,16 @@ protected:
 private:
     enum class BindKind { In, InOut, Out };
     // The On command of this function's shell, which judges every status.
-    W1T_OnCmd* OnCommand();
+    W1T_StatusVerdict* OnCommand();
     void* Bind(BindKind kind, long position, CTuint32 type, const char* prompt);
 
     template <typename T>
     void BindAddress(BindKind kind, long position, CTuint32 type, T*& value, const char* prompt) {
         if (void* bound = Bind(kind, position, type, prompt)) value = static_cast<T*>(bound);
     }
+
+    // Whether a position other than this one holds the variable in this call.
+    bool HeldElsewhere(const W1T_Variable* variable, long position) const;
 
     // A constant slot: the value area, or for a string the address of the
     // slot's text followed by the text itself.
@@ -167,7 +176,10 @@ private:
     // Made, zero-filled, when the first constant is bound, and kept: the
     // slots take 12 KiB, and most of a shell's 130 functions never run.
     std::unique_ptr<ConstantSlots> constants;
-    W1T_OnCmd* onCommand = nullptr;  // found on first use
+    // The variable each position is bound to in the call under way; emptied
+    // when a call begins.
+    std::array<const W1T_Variable*, kMaxTokens> held{};
+    W1T_StatusVerdict* onCommand = nullptr;  // found on first use
 };
 
 // An API command's name and help text; the class adds only its body.

@@ -1,9 +1,10 @@
-// The one clock of the process: HostTickCount and HostSleep (host.h) are the
-// operating system's unless a clock that stands in for them is put in place.
-// A driver that runs the shell on virtual time (the fuzz harness of the whole
-// shell) or a test of waits puts one in place, so that Delay, the
-// simulator's waits, the stand-in's time-outs and the simulated servers' due
-// work all pass on its ticks; the program itself never does.
+// The one clock of the process: HostTickCount, HostSleep and
+// HostCalendarTime (host.h) are the operating system's unless a clock that
+// stands in for them is put in place. A driver that runs the shell on
+// virtual time (the fuzz harness of the whole shell) or a test of waits puts
+// one in place, so that Delay, the simulator's waits, the stand-in's
+// time-outs, the simulated servers' due work and the timers all pass on its
+// ticks; the program itself never does.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@ public:
     virtual ~HostClockOverride() = default;
     virtual std::uint32_t TickCount() = 0;
     virtual void Sleep(std::uint32_t milliseconds) = 0;
+    // Seconds of the calendar; unless a clock says otherwise, whole seconds
+    // of its ticks.
+    virtual std::int64_t CalendarTime() { return TickCount() / 1000u; }
 };
 
 // Puts the clock in place; it is not owned and must outlive its use. A null

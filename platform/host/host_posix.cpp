@@ -293,6 +293,9 @@ int HostConsoleRows() {
     return size.ws_row;
 }
 
-std::int64_t HostCalendarTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t HostCalendarTime() {
+    if (HostClockOverride* clock = HostClockOverrideInUse()) return clock->CalendarTime();
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 bool HostSetConsoleBufferSize(bool /*standardError*/, int /*columns*/, int /*rows*/) { return true; }

@@ -13,7 +13,7 @@
 // too.
 
 #include "ct_kvs.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "values/conversions.h"
 #include "vx_symbols.h"
 

@@ -3,7 +3,7 @@
 // through the harness's LLVMFuzzerTestOneInput. A fault shows as a failed
 // check or a sanitizer report, which ends the process with an error.
 
-#include "tests/fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 
 #include <algorithm>
 #include <cstdio>

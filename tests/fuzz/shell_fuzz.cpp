@@ -19,6 +19,7 @@
 // left live, the interrupt flag down. Leaks count: LeakSanitizer sees the
 // memory an input did not give back, and the harness the files it left open.
 
+#include "commands/command_tables.h"
 #include "ct_adm.h"
 #include "ct_client.h"
 #include "ct_kvs.h"
@@ -41,7 +42,7 @@
 #include "shell/run_budget.h"
 #include "shell/shell.h"
 #include "startup/kalder.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "vx_symbols.h"
 
 #include <fcntl.h>
@@ -180,7 +181,7 @@ void RunShell(std::string_view script) {
         auto input = std::make_unique<FuzzConsole>(script);
         auto output = std::make_unique<W1T_Output>();
         output->InitLogFiles("KalderOut");
-        auto shell = std::make_unique<W1T_Shell>(input.get(), output.get(), nullptr, 0, "Quit");
+        auto shell = std::make_unique<W1T_Shell>(KalderRegistry(), input.get(), output.get(), "Quit");
         char run[kRunTextSize];
         std::snprintf(run, sizeof run, "run %s", kScriptName);
         shell->ExecuteSingleCommand(run, Exec_Run);

@@ -10,7 +10,7 @@
 
 #include "platform/host/registry_store.h"
 #include "startup/registry.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 #include "vx_symbols.h"
 
 #include <cstdlib>

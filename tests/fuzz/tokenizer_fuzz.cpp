@@ -7,7 +7,7 @@
 #include "io/input.h"
 #include "io/limits.h"
 #include "shell/instruction.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 
 #include <optional>
 #include <string>

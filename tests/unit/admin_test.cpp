@@ -5,6 +5,7 @@
 // count what the server did, refused arguments, and the names of every
 // symbol in the shipped table.
 
+#include "commands/command_tables.h"
 #include "platform/mediasim/admin.h"
 #include "api/admin_functions.h"
 #include "ct_adm.h"
@@ -16,6 +17,7 @@
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "temp_folder.h"
 #include "test_shell.h"
 #include "values/conversions.h"
@@ -494,10 +496,8 @@ class AdminCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The shipped table, for the symbol names on the command lines.
-        const char* folder = std::getenv("KALDER_TEST_DATA");
-        const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-        ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        ASSERT_EQ(VXsym_Initialize(DataPath("NXLSsym.tbl").c_str()).status, 1u);
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         CTtranInfo tran{};
         ASSERT_EQ(CTses_Create(&session, "", 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
         ASSERT_EQ(CTkvs_Create(&set, nullptr), CT_statusOK);
@@ -526,11 +526,11 @@ protected:
     }
 
 public:
-    template <typename Command>
-    void Run(const std::string& line, Exec_e mode = Exec_Run) {
-        Command command(shell.get());
+    // Runs the line with a new object of the command that the factory makes.
+    void Run(W1T_InstructionFactory make, const std::string& line, Exec_e mode = Exec_Run) {
+        const W1T_InstructionPtr command = make(shell.get());
         std::string copy = line;
-        command.Execute(copy.data(), mode);
+        command->Execute(copy.data(), mode);
     }
 
 protected:
@@ -544,21 +544,20 @@ protected:
 TEST_F(AdminCommandTest, ProviderCommandsWithoutAClientFunctionReportFailure) {
     struct Case {
         const char* line;
-        void (AdminCommandTest::*run)(const std::string&, Exec_e);
+        W1T_InstructionFactory make;
     };
     const Case cases[] = {
-        {"CTadm_GoInService %s \"SimBoard\" %t SYNC", &AdminCommandTest::Run<W1T_CTadm_GoInService>},
-        {"CTadm_GoOutOfService %s \"SimBoard\" %t SYNC", &AdminCommandTest::Run<W1T_CTadm_GoOutOfService>},
-        {"CTadm_Diagnose %s \"SimBoard\" CTadm_stateInService %data %t SYNC",
-         &AdminCommandTest::Run<W1T_CTadm_Diagnose>},
-        {"CTadm_GetSPState %s \"SimBoard\" %state %t SYNC", &AdminCommandTest::Run<W1T_CTadm_GetSPState>},
+        {"CTadm_GoInService %s \"SimBoard\" %t SYNC", &MakeCTadm_GoInService},
+        {"CTadm_GoOutOfService %s \"SimBoard\" %t SYNC", &MakeCTadm_GoOutOfService},
+        {"CTadm_Diagnose %s \"SimBoard\" CTadm_stateInService %data %t SYNC", &MakeCTadm_Diagnose},
+        {"CTadm_GetSPState %s \"SimBoard\" %state %t SYNC", &MakeCTadm_GetSPState},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Make("%return", CTkvs_valtypStatus, CT_statusOK);
         output.echoes.clear();
         input.asked.clear();
-        (this->*c.run)(c.line, Exec_Run);
+        Run(c.make, c.line);
         EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusFail));
         EXPECT_EQ(output.echoes.size(), 1u);
         EXPECT_TRUE(input.asked.empty()) << input.asked.front();
@@ -569,21 +568,21 @@ TEST_F(AdminCommandTest, ProviderCommandsWithoutAClientFunctionReportFailure) {
     EXPECT_EQ(state->GetType(), static_cast<CTuint32>(CTkvs_valtypSymbol));
     EXPECT_EQ(ValueOf("%state"), 0u);
     Make("%state", CTkvs_valtypSymbol, CTadm_stateRunning);
-    Run<W1T_CTadm_GetSPState>("CTadm_GetSPState %s \"SimBoard\" %state %t SYNC");
+    Run(&MakeCTadm_GetSPState, "CTadm_GetSPState %s \"SimBoard\" %state %t SYNC");
     EXPECT_EQ(ValueOf("%state"), CTadm_stateRunning);
 }
 
 TEST_F(AdminCommandTest, DiagnoseSharesTheHelpOfGoOutOfService) {
-    W1T_CTadm_Diagnose diagnose(shell.get());
-    W1T_CTadm_GoOutOfService goOut(shell.get());
-    EXPECT_STREQ(diagnose.Help(), "Put a Service Provider 'OutOfService'");
-    EXPECT_STREQ(goOut.Help(), diagnose.Help());
-    EXPECT_STREQ(diagnose.Name(), "CTadm_Diagnose");
+    const W1T_InstructionPtr diagnose = MakeCTadm_Diagnose(shell.get());
+    const W1T_InstructionPtr goOut = MakeCTadm_GoOutOfService(shell.get());
+    EXPECT_STREQ(diagnose->Help(), "Put a Service Provider 'OutOfService'");
+    EXPECT_STREQ(goOut->Help(), diagnose->Help());
+    EXPECT_STREQ(diagnose->Name(), "CTadm_Diagnose");
 }
 
 TEST_F(AdminCommandTest, CounterValuesPassOneManagerWhateverTheNumberGiven) {
     // The library refuses more than two managers: 4 passed on would fail.
-    Run<W1T_CTadm_GetCounterValues>("CTadm_GetCounterValues %s CTadm_cmgrServer 4 %data %t SYNC");
+    Run(&MakeCTadm_GetCounterValues, "CTadm_GetCounterValues %s CTadm_cmgrServer 4 %data %t SYNC");
     EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusOK));
     CTuint32 opened = 0;
     EXPECT_EQ(CTkvs_GetUInt(set, CTadm_ctrSessionsOpened, &opened, nullptr), CT_statusOK);
@@ -594,7 +593,7 @@ TEST_F(AdminCommandTest, CounterValuesPassOneManagerWhateverTheNumberGiven) {
 
 TEST_F(AdminCommandTest, DataKVSetMustBeAnExistingSetVariable) {
     input.answers = {std::string("%data")};
-    Run<W1T_CTadm_AddProfile>("CTadm_AddProfile %s \"CmdProfile\" \"C\" %nosuch %t SYNC");
+    Run(&MakeCTadm_AddProfile, "CTadm_AddProfile %s \"CmdProfile\" \"C\" %nosuch %t SYNC");
     ASSERT_EQ(input.asked.size(), 1u);
     EXPECT_NE(input.asked[0].find("Data KVSet"), std::string::npos) << input.asked[0];
     EXPECT_EQ(shell->GetVarTab()->GetVariable("%nosuch"), nullptr);
@@ -604,13 +603,9 @@ TEST_F(AdminCommandTest, DataKVSetMustBeAnExistingSetVariable) {
 }
 
 TEST(AdminSymbols, EverySymbolIsInTheTableUnderItsName) {
-    struct Named {
-        const char* name;
-        CTkey value;
-    };
 #define KALDER_NAMED(symbol) \
     { #symbol, symbol }
-    const Named symbols[] = {
+    const NamedSymbol symbols[] = {
         KALDER_NAMED(CTadm_evtAddProfileDone),
         KALDER_NAMED(CTadm_evtUpdateProfileDone),
         KALDER_NAMED(CTadm_evtRemoveProfileDone),
@@ -678,19 +673,7 @@ TEST(AdminSymbols, EverySymbolIsInTheTableUnderItsName) {
         KALDER_NAMED(CTadm_cmdStatistics),
     };
 #undef KALDER_NAMED
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-    for (const Named& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(pNXLSSymbolTable->NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(pNXLSSymbolTable->SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
-    VXsym_Shutdown();
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
 #include "sim_protocol.h"
+#include "test_set.h"
 
 #include <gtest/gtest.h>
 
@@ -38,44 +39,6 @@ constexpr CTkey kMakeConsultationCall = 0x00C00411;
 constexpr CTkey kOtherCallCommand = 0x00C00401;
 constexpr CTkey kPlayDone = 0x00A00420;
 constexpr CTuint32 kGroupClass = CTkvs_valtypGroup;
-
-// A key-value set of the library, destroyed with the object; the Put
-// functions fill it for a request.
-class Kvs {
-public:
-    Kvs() { EXPECT_EQ(CTkvs_Create(&handle, nullptr), CT_statusOK); }
-    ~Kvs() { CTkvs_Destroy(handle, nullptr); }
-    Kvs(const Kvs&) = delete;
-    Kvs& operator=(const Kvs&) = delete;
-    operator CTkvs_ct() const { return handle; }
-
-    Kvs& Symbol(CTkey key, CTkey value) { return Checked(CTkvs_PutSymbol(handle, key, value, nullptr)); }
-    Kvs& UInt(CTkey key, CTuint32 value) { return Checked(CTkvs_PutUInt(handle, key, value, nullptr)); }
-    Kvs& Int(CTkey key, CTint32 value) { return Checked(CTkvs_PutInt(handle, key, value, nullptr)); }
-    Kvs& Status(CTkey key, CTstatus value) { return Checked(CTkvs_PutStatus(handle, key, value, nullptr)); }
-    Kvs& String(CTkey key, const std::string& value) {
-        return Checked(CTkvs_PutString(handle, key, value.c_str(), nullptr));
-    }
-    Kvs& UInts(CTkey key, const std::vector<CTuint32>& items) {
-        return Checked(CTkvs_PutUIntArray(handle, key, items.data(), static_cast<CTuint32>(items.size()), nullptr));
-    }
-    // Null items are kept as null.
-    Kvs& Items(CTkey key, const std::vector<const char*>& items) {
-        return Checked(CTkvs_PutStringArray(handle, key, items.data(), static_cast<CTuint32>(items.size()), nullptr));
-    }
-    Kvs& Strings(CTkey key, const std::vector<std::string>& texts) {
-        std::vector<const char*> items;
-        for (const std::string& text : texts) items.push_back(text.c_str());
-        return Items(key, items);
-    }
-
-private:
-    Kvs& Checked(CTstatus status) {
-        EXPECT_EQ(status, CT_statusOK);
-        return *this;
-    }
-    CTkvs_ct handle = 0;
-};
 
 CTuint32 CountOf(CTkvs_ct kvs) {
     CTuint32 count = 0;
@@ -244,10 +207,10 @@ protected:
     }
 
     CTses_ct Open(const char* server) {
-        Kvs options;
+        TestSet options;
         options.String(Sim_keyServerName, server);
         CTses_ct opened = 0;
-        Kvs data;
+        TestSet data;
         CTtranInfo tran{52, data, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         EXPECT_EQ(CTses_Create(&opened, "", 0, options, &tran, CT_modeSync), CT_statusOK);
         sessions.push_back(opened);
@@ -267,19 +230,19 @@ protected:
         return {status, tran.error};
     }
     Answer Send(const char* channel, CTkey request, CTkvs_ct entries, CTses_ct via = 0) {
-        Kvs reply;
+        TestSet reply;
         const Answer answer = Ask(channel, request, entries, reply, via);
         EXPECT_EQ(CountOf(reply), 0u) << "a reply to request " << Hex(request);
         return answer;
     }
     Answer Send(const char* channel, CTkey request) {
-        Kvs none;
+        TestSet none;
         return Send(channel, request, none);
     }
     // The channel's state through Sim_msgGetState, as a line.
     std::string StateOf(const char* channel, CTses_ct via = 0) {
-        Kvs none;
-        Kvs reply;
+        TestSet none;
+        TestSet reply;
         const Answer answer = Ask(channel, Sim_msgGetState, none, reply, via);
         if (answer != kDone) return "<refused " + Hex(answer.error) + ">";
         return Describe(reply);
@@ -301,7 +264,7 @@ protected:
         return CTses_WaitEvent(from != 0 ? from : session, 0, &tran);
     }
     void ExpectNoEvent(CTses_ct from = 0) {
-        Kvs data;
+        TestSet data;
         CTtranInfo tran{};
         EXPECT_EQ(TakeEvent(tran, data, from), CTses_statusTimeout);
     }
@@ -330,8 +293,8 @@ TEST_F(BoardTest, FreshChannelsReplyWithEveryEntryInOrder) {
     EXPECT_EQ(board->ChannelCount(), 8u);
     for (const char* channel : {"Chan1", "Chan2", "Chan3", "Chan4", "Chan5", "Chan6", "Chan7", "Chan8"}) {
         SCOPED_TRACE(channel);
-        Kvs none;
-        Kvs reply;
+        TestSet none;
+        TestSet reply;
         ASSERT_EQ(Ask(channel, Sim_msgGetState, none, reply), kDone);
         EXPECT_EQ(EntriesOf(reply), expected);
         EXPECT_EQ(Describe(reply), kFresh);
@@ -346,7 +309,7 @@ TEST_F(BoardTest, FreshChannelsReplyWithEveryEntryInOrder) {
 }
 
 TEST_F(BoardTest, ChannelNamesIgnoreCaseAndNoOtherNameIsAChannel) {
-    Kvs signals;
+    TestSet signals;
     signals.Strings(Sim_keySignals, {"7"});
     ASSERT_EQ(Send("cHaN3", Sim_msgBufferSignals, signals), kDone);
     const std::string three = FreshWith("signals []", "signals [7]");
@@ -370,46 +333,46 @@ TEST_F(BoardTest, ChannelNamesIgnoreCaseAndNoOtherNameIsAChannel) {
 struct Step {
     const char* what;
     CTkey request;
-    std::function<void(Kvs&)> entries;
+    std::function<void(TestSet&)> entries;
     std::string state;  // Chan2's state after it
 };
 
 TEST_F(BoardTest, EachRequestShowsInTheState) {
     const Step steps[] = {
-        {"automated", Sim_msgSetOperatingMode, [](Kvs& k) { k.Symbol(Sim_keyOperatingMode, Sim_modeAutomated); },
+        {"automated", Sim_msgSetOperatingMode, [](TestSet& k) { k.Symbol(Sim_keyOperatingMode, Sim_modeAutomated); },
          FreshWith("mode Interactive", "mode Automated")},
         {"interactive again", Sim_msgSetOperatingMode,
-         [](Kvs& k) { k.Symbol(Sim_keyOperatingMode, Sim_modeInteractive); }, kFresh},
+         [](TestSet& k) { k.Symbol(Sim_keyOperatingMode, Sim_modeInteractive); }, kFresh},
         {"two resources, in the order given", Sim_msgSetResourcesAvailable,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.UInts(Sim_keyResourcesAvailable, {15, 10});
          },
          FreshWith("available [10 11 14 15 18]", "available [15 10]")},
-        {"no resources", Sim_msgSetResourcesAvailable, [](Kvs& k) { k.UInts(Sim_keyResourcesAvailable, {}); },
+        {"no resources", Sim_msgSetResourcesAvailable, [](TestSet& k) { k.UInts(Sim_keyResourcesAvailable, {}); },
          FreshWith("available [10 11 14 15 18]", "available []")},
         {"all five, another order", Sim_msgSetResourcesAvailable,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.UInts(Sim_keyResourcesAvailable, {18, 14, 11, 10, 15});
          },
          FreshWith("available [10 11 14 15 18]", "available [18 14 11 10 15]")},
         {"signals", Sim_msgBufferSignals,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.Strings(Sim_keySignals, {"1", "2"});
          },
          FreshWith("available [10 11 14 15 18]; signals []", "available [18 14 11 10 15]; signals [1 2]")},
         {"more signals, appended", Sim_msgBufferSignals,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.Strings(Sim_keySignals, {"#", "*", "1"});
          },
          FreshWith("available [10 11 14 15 18]; signals []", "available [18 14 11 10 15]; signals [1 2 # * 1]")},
-        {"no signals", Sim_msgBufferSignals, [](Kvs& k) { k.Strings(Sim_keySignals, {}); },
+        {"no signals", Sim_msgBufferSignals, [](TestSet& k) { k.Strings(Sim_keySignals, {}); },
          FreshWith("available [10 11 14 15 18]; signals []", "available [18 14 11 10 15]; signals [1 2 # * 1]")},
-        {"flush", Sim_msgFlushBuffer, [](Kvs&) {},
+        {"flush", Sim_msgFlushBuffer, [](TestSet&) {},
          FreshWith("available [10 11 14 15 18]", "available [18 14 11 10 15]")},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        Kvs entries;
+        TestSet entries;
         step.entries(entries);
         EXPECT_EQ(Send("Chan2", step.request, entries), kDone);
         EXPECT_EQ(StateOf("Chan2"), step.state);
@@ -420,98 +383,98 @@ TEST_F(BoardTest, EachRequestShowsInTheState) {
 struct RefusalCase {
     const char* what;
     CTkey request;
-    std::function<void(Kvs&)> entries;
+    std::function<void(TestSet&)> entries;
     CTerror error;
 };
 
 TEST_F(BoardTest, RefusedRequestsChangeNothing) {
-    const auto none = [](Kvs&) {};
+    const auto none = [](TestSet&) {};
     const std::string longest(kSimMaxSignalLength + 1, '5');
     const RefusalCase cases[] = {
         {"a request of no board", 0x1000082A, none, CTerr_NotSupported},
         {"another", 0x1000081F, none, CTerr_NotSupported},
         {"mode missing", Sim_msgSetOperatingMode, none, CTerr_KeyNotFound},
-        {"mode not a symbol", Sim_msgSetOperatingMode, [](Kvs& k) { k.UInt(Sim_keyOperatingMode, Sim_modeAutomated); },
+        {"mode not a symbol", Sim_msgSetOperatingMode, [](TestSet& k) { k.UInt(Sim_keyOperatingMode, Sim_modeAutomated); },
          CTerr_WrongType},
-        {"mode of no meaning", Sim_msgSetOperatingMode, [](Kvs& k) { k.Symbol(Sim_keyOperatingMode, Sim_stateIdle); },
+        {"mode of no meaning", Sim_msgSetOperatingMode, [](TestSet& k) { k.Symbol(Sim_keyOperatingMode, Sim_stateIdle); },
          CTerr_BadArgument},
         {"resources missing", Sim_msgSetResourcesAvailable, none, CTerr_KeyNotFound},
         {"resources as signed numbers", Sim_msgSetResourcesAvailable,
-         [](Kvs& k) { k.Int(Sim_keyResourcesAvailable, 10); }, CTerr_WrongType},
+         [](TestSet& k) { k.Int(Sim_keyResourcesAvailable, 10); }, CTerr_WrongType},
         {"a code of no resource", Sim_msgSetResourcesAvailable,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.UInts(Sim_keyResourcesAvailable, {10, 12});
          },
          CTerr_UnknownResource},
         {"a resource twice", Sim_msgSetResourcesAvailable,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.UInts(Sim_keyResourcesAvailable, {10, 11, 10});
          },
          CTerr_BadArgument},
         {"six codes", Sim_msgSetResourcesAvailable,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.UInts(Sim_keyResourcesAvailable, {10, 11, 14, 15, 18, 10});
          },
          CTerr_BadArgument},
         {"signals missing", Sim_msgBufferSignals, none, CTerr_KeyNotFound},
-        {"signals as one string", Sim_msgBufferSignals, [](Kvs& k) { k.String(Sim_keySignals, "1 2"); },
+        {"signals as one string", Sim_msgBufferSignals, [](TestSet& k) { k.String(Sim_keySignals, "1 2"); },
          CTerr_WrongType},
         {"an empty signal", Sim_msgBufferSignals,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.Strings(Sim_keySignals, {"1", ""});
          },
          CTerr_BadArgument},
         {"a null signal", Sim_msgBufferSignals,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.Items(Sim_keySignals, {"1", nullptr});
          },
          CTerr_BadArgument},
-        {"two words in one signal", Sim_msgBufferSignals, [](Kvs& k) { k.Strings(Sim_keySignals, {"1 2"}); },
+        {"two words in one signal", Sim_msgBufferSignals, [](TestSet& k) { k.Strings(Sim_keySignals, {"1 2"}); },
          CTerr_BadArgument},
-        {"a quote in a signal", Sim_msgBufferSignals, [](Kvs& k) { k.Strings(Sim_keySignals, {"\"1"}); },
+        {"a quote in a signal", Sim_msgBufferSignals, [](TestSet& k) { k.Strings(Sim_keySignals, {"\"1"}); },
          CTerr_BadArgument},
         {"an over-long signal", Sim_msgBufferSignals,
-         [&](Kvs& k) {
+         [&](TestSet& k) {
              k.Strings(Sim_keySignals, {"1", longest});
          },
          CTerr_BadArgument},
-        {"caller missing", Sim_msgGenerateInbound, [](Kvs& k) { k.String(Sim_keyCalledID, "200"); }, CTerr_KeyNotFound},
-        {"called missing", Sim_msgGenerateInbound, [](Kvs& k) { k.String(Sim_keyCallerID, "100"); }, CTerr_KeyNotFound},
+        {"caller missing", Sim_msgGenerateInbound, [](TestSet& k) { k.String(Sim_keyCalledID, "200"); }, CTerr_KeyNotFound},
+        {"called missing", Sim_msgGenerateInbound, [](TestSet& k) { k.String(Sim_keyCallerID, "100"); }, CTerr_KeyNotFound},
         {"caller a number", Sim_msgGenerateInbound,
-         [](Kvs& k) { k.UInt(Sim_keyCallerID, 100).String(Sim_keyCalledID, "200"); }, CTerr_WrongType},
+         [](TestSet& k) { k.UInt(Sim_keyCallerID, 100).String(Sim_keyCalledID, "200"); }, CTerr_WrongType},
         {"an over-long caller", Sim_msgGenerateInbound,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.String(Sim_keyCallerID, Repeated('1', kSimMaxCallIdLength + 1)).String(Sim_keyCalledID, "200");
          },
          CTerr_BadArgument},
         {"a disconnect without a call", Sim_msgGenerateDisconnect, none, CTerr_NoCall},
         {"succeed with nothing running", Sim_msgSucceedCommand,
-         [](Kvs& k) { k.Symbol(Sim_keyQualifier, Sim_symNone).Symbol(Sim_keyCondition, Sim_symNone); },
+         [](TestSet& k) { k.Symbol(Sim_keyQualifier, Sim_symNone).Symbol(Sim_keyCondition, Sim_symNone); },
          CTerr_NoActiveCommand},
-        {"succeed without a condition", Sim_msgSucceedCommand, [](Kvs& k) { k.Symbol(Sim_keyQualifier, Sim_symNone); },
+        {"succeed without a condition", Sim_msgSucceedCommand, [](TestSet& k) { k.Symbol(Sim_keyQualifier, Sim_symNone); },
          CTerr_KeyNotFound},
         {"succeed with a numeric qualifier", Sim_msgSucceedCommand,
-         [](Kvs& k) { k.UInt(Sim_keyQualifier, 1).Symbol(Sim_keyCondition, Sim_symNone); }, CTerr_WrongType},
+         [](TestSet& k) { k.UInt(Sim_keyQualifier, 1).Symbol(Sim_keyCondition, Sim_symNone); }, CTerr_WrongType},
         {"fail with nothing running", Sim_msgFailCommand,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.Status(Sim_keyStatus, CT_statusFail).Symbol(Sim_keyError, CTerr_WrongState).Int(Sim_keySubError, 3);
          },
          CTerr_NoActiveCommand},
         {"fail with a numeric status", Sim_msgFailCommand,
-         [](Kvs& k) { k.Int(Sim_keyStatus, 3).Symbol(Sim_keyError, CTerr_WrongState).Int(Sim_keySubError, 3); },
+         [](TestSet& k) { k.Int(Sim_keyStatus, 3).Symbol(Sim_keyError, CTerr_WrongState).Int(Sim_keySubError, 3); },
          CTerr_WrongType},
         {"fail without a sub-error", Sim_msgFailCommand,
-         [](Kvs& k) { k.Status(Sim_keyStatus, CT_statusFail).Symbol(Sim_keyError, CTerr_WrongState); },
+         [](TestSet& k) { k.Status(Sim_keyStatus, CT_statusFail).Symbol(Sim_keyError, CTerr_WrongState); },
          CTerr_KeyNotFound},
-        {"trigger with nothing running", Sim_msgTriggerRTC, [](Kvs& k) { k.Symbol(Sim_keyCondition, 0x00700401); },
+        {"trigger with nothing running", Sim_msgTriggerRTC, [](TestSet& k) { k.Symbol(Sim_keyCondition, 0x00700401); },
          CTerr_NoActiveCommand},
         {"trigger without a condition", Sim_msgTriggerRTC, none, CTerr_KeyNotFound},
     };
     // Chan5 is set away from new first.
-    Kvs setup;
+    TestSet setup;
     setup.Strings(Sim_keySignals, {"9", "8"});
     ASSERT_EQ(Send("Chan5", Sim_msgBufferSignals, setup), kDone);
-    Kvs resources;
+    TestSet resources;
     resources.UInts(Sim_keyResourcesAvailable, {11, 10});
     ASSERT_EQ(Send("Chan5", Sim_msgSetResourcesAvailable, resources), kDone);
     const std::string before = StateOf("Chan5");
@@ -519,7 +482,7 @@ TEST_F(BoardTest, RefusedRequestsChangeNothing) {
 
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Kvs entries;
+        TestSet entries;
         c.entries(entries);
         EXPECT_EQ(Send("Chan5", c.request, entries), Refused(c.error));
         EXPECT_EQ(StateOf("Chan5"), before);
@@ -536,14 +499,14 @@ TEST_F(BoardTest, InboundCallsAreOfferedAndDisconnected) {
                         channel.CalledID());
     });
     const SimChannel& chan6 = *board->FindChannel("Chan6");
-    Kvs ids;
+    TestSet ids;
     ids.String(Sim_keyCallerID, "5551234").String(Sim_keyCalledID, "100");
     ASSERT_EQ(Send("chan6", Sim_msgGenerateInbound, ids), kDone);
     EXPECT_EQ(chan6.CallState(), SimCallOffered);
     EXPECT_EQ(chan6.CallerID(), "5551234");
     EXPECT_EQ(chan6.CalledID(), "100");
 
-    Kvs others;
+    TestSet others;
     others.String(Sim_keyCallerID, "777").String(Sim_keyCalledID, "");
     EXPECT_EQ(Send("Chan6", Sim_msgGenerateInbound, others), Refused(CTerr_CallPresent));
     EXPECT_EQ(chan6.CallerID(), "5551234");
@@ -584,10 +547,10 @@ TEST_F(BoardTest, EveryServerHasABoardOfItsOwn) {
     EXPECT_EQ(SimBoardOf(bare), nullptr);
 
     const CTses_ct second = Open("second_SERVER");
-    Kvs signals;
+    TestSet signals;
     signals.Strings(Sim_keySignals, {"4"});
     ASSERT_EQ(Send("Chan1", Sim_msgBufferSignals, signals, second), kDone);
-    Kvs automated;
+    TestSet automated;
     automated.Symbol(Sim_keyOperatingMode, Sim_modeAutomated);
     ASSERT_EQ(Send("Chan1", Sim_msgSetOperatingMode, automated), kDone);
     EXPECT_EQ(StateOf("Chan1", second), FreshWith("signals []", "signals [4]"));
@@ -718,8 +681,8 @@ TEST_F(BoardTest, RunningCommandsShowWithTheirParticulars) {
         SCOPED_TRACE(c.channel);
         CTuint32 tranID = 0;
         ASSERT_EQ(Start(c.channel, c.command, c.resource, c.particulars, 0, &tranID), 0u);
-        Kvs none;
-        Kvs reply;
+        TestSet none;
+        TestSet reply;
         ASSERT_EQ(Ask(c.channel, Sim_msgGetState, none, reply), kDone);
         EXPECT_EQ(Describe(reply), c.state);
         const auto entries = EntriesOf(reply);
@@ -740,7 +703,7 @@ TEST_F(BoardTest, RunningCommandsShowWithTheirParticulars) {
 struct CompletionCase {
     const char* what;
     CTkey request;
-    std::function<void(Kvs&)> entries;
+    std::function<void(TestSet&)> entries;
     CTstatus status;  // of the event, as CTses_WaitEvent answers it
     CTkey qualifier;
     CTerror error;
@@ -751,22 +714,22 @@ struct CompletionCase {
 TEST_F(BoardTest, CompletionsGoToTheOwnerWithTheCommandsTranID) {
     const CompletionCase cases[] = {
         {"succeed", Sim_msgSucceedCommand,
-         [](Kvs& k) { k.Symbol(Sim_keyQualifier, 0x00A00431).Symbol(Sim_keyCondition, Sim_symNone); }, CT_statusOK,
+         [](TestSet& k) { k.Symbol(Sim_keyQualifier, 0x00A00431).Symbol(Sim_keyCondition, Sim_symNone); }, CT_statusOK,
          0x00A00431, 0, 0, "00A00431 00000400"},
         {"succeed on a condition", Sim_msgSucceedCommand,
-         [](Kvs& k) { k.Symbol(Sim_keyQualifier, Sim_qualCondition).Symbol(Sim_keyCondition, 0x00700402); },
+         [](TestSet& k) { k.Symbol(Sim_keyQualifier, Sim_qualCondition).Symbol(Sim_keyCondition, 0x00700402); },
          CT_statusOK, Sim_qualCondition, 0, 0, "0070041C 00700402"},
         {"fail", Sim_msgFailCommand,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.Status(Sim_keyStatus, CT_statusFail).Symbol(Sim_keyError, 0x00A00455).Int(Sim_keySubError, -7);
          },
          CT_statusFail, 0, 0x00A00455, static_cast<CTuint32>(-7), "none"},
         {"fail with a warning", Sim_msgFailCommand,
-         [](Kvs& k) {
+         [](TestSet& k) {
              k.Status(Sim_keyStatus, CT_statusWarning).Symbol(Sim_keyError, CTerr_WrongState).Int(Sim_keySubError, 2);
          },
          CT_statusWarning, 0, CTerr_WrongState, 2, "none"},
-        {"trigger", Sim_msgTriggerRTC, [](Kvs& k) { k.Symbol(Sim_keyCondition, 0x00700403); }, CT_statusOK,
+        {"trigger", Sim_msgTriggerRTC, [](TestSet& k) { k.Symbol(Sim_keyCondition, 0x00700403); }, CT_statusOK,
          Sim_qualCondition, 0, 0, "0070041C 00700403"},
     };
     // A second session of the server sees none of it.
@@ -780,13 +743,13 @@ TEST_F(BoardTest, CompletionsGoToTheOwnerWithTheCommandsTranID) {
         CTuint32 tranID = 0;
         ASSERT_EQ(Start("Chan7", Sim_cmdPlay, Sim_resPlayer, particulars, 0, &tranID), 0u);
 
-        Kvs entries;
+        TestSet entries;
         c.entries(entries);
         ASSERT_EQ(Send("chan7", c.request, entries), kDone);
         EXPECT_EQ(StateOf("Chan7"), kFresh);
         EXPECT_FALSE(board->FindChannel("Chan7")->Active());
 
-        Kvs data;
+        TestSet data;
         CTtranInfo tran{};
         ASSERT_EQ(TakeEvent(tran, data), c.status);
         EXPECT_EQ(tran.eventID, kPlayDone);
@@ -815,11 +778,11 @@ TEST_F(BoardTest, CompletionsGoToTheOwnerWithTheCommandsTranID) {
     // A command of the bystander completes on its queue.
     CTuint32 tranID = 0;
     ASSERT_EQ(Start("Chan1", Sim_cmdRecord, Sim_resRecorder, Recording("b.vox"), bystander, &tranID), 0u);
-    Kvs condition;
+    TestSet condition;
     condition.Symbol(Sim_keyCondition, 0x00700404);
     ASSERT_EQ(Send("Chan1", Sim_msgTriggerRTC, condition), kDone);
     ExpectNoEvent();
-    Kvs data;
+    TestSet data;
     CTtranInfo tran{};
     ASSERT_EQ(TakeEvent(tran, data, bystander), CT_statusOK);
     EXPECT_EQ(tran.tranID, tranID);
@@ -829,23 +792,23 @@ TEST_F(BoardTest, CompletionsGoToTheOwnerWithTheCommandsTranID) {
 struct RetrievalCase {
     const char* what;
     CTkey request;
-    std::function<void(Kvs&)> entries;
+    std::function<void(TestSet&)> entries;
     CTuint32 numToRetrieve;
     std::string signals;  // handed back under Sd_keySignals
     std::string buffer;   // left in the channel's buffer
 };
 
 TEST_F(BoardTest, RetrievalsHandBackTheSignalsGivenOrBuffered) {
-    const auto plain = [](Kvs& k) { k.Symbol(Sim_keyQualifier, Sim_symNone).Symbol(Sim_keyCondition, Sim_symNone); };
+    const auto plain = [](TestSet& k) { k.Symbol(Sim_keyQualifier, Sim_symNone).Symbol(Sim_keyCondition, Sim_symNone); };
     const RetrievalCase cases[] = {
         {"the signals given", Sim_msgSucceedCommand,
-         [&](Kvs& k) {
+         [&](TestSet& k) {
              plain(k);
              k.Strings(Sim_keySignals, {"1", "2", "3"});
          },
          1, "[1 2 3]", "[7 8 9]"},
         {"none given", Sim_msgSucceedCommand,
-         [&](Kvs& k) {
+         [&](TestSet& k) {
              plain(k);
              k.Strings(Sim_keySignals, {});
          },
@@ -853,21 +816,21 @@ TEST_F(BoardTest, RetrievalsHandBackTheSignalsGivenOrBuffered) {
         {"from the buffer", Sim_msgSucceedCommand, plain, 2, "[7 8]", "[9]"},
         {"more than the buffer holds", Sim_msgSucceedCommand, plain, 5, "[7 8 9]", "[]"},
         {"none to retrieve", Sim_msgSucceedCommand, plain, 0, "[]", "[7 8 9]"},
-        {"on a condition", Sim_msgTriggerRTC, [](Kvs& k) { k.Symbol(Sim_keyCondition, 0x00700405); }, 1, "[7]",
+        {"on a condition", Sim_msgTriggerRTC, [](TestSet& k) { k.Symbol(Sim_keyCondition, 0x00700405); }, 1, "[7]",
          "[8 9]"},
     };
     for (const RetrievalCase& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Send("Chan8", Sim_msgFlushBuffer), kDone);
-        Kvs buffered;
+        TestSet buffered;
         buffered.Strings(Sim_keySignals, {"7", "8", "9"});
         ASSERT_EQ(Send("Chan8", Sim_msgBufferSignals, buffered), kDone);
         ASSERT_EQ(Start("Chan8", Sim_cmdRetrieveSignals, Sim_resSigDetector, Retrieving(c.numToRetrieve)), 0u);
 
-        Kvs entries;
+        TestSet entries;
         c.entries(entries);
         ASSERT_EQ(Send("Chan8", c.request, entries), kDone);
-        Kvs data;
+        TestSet data;
         CTtranInfo tran{};
         ASSERT_EQ(TakeEvent(tran, data), CT_statusOK);
         EXPECT_EQ(EntriesOf(data),
@@ -879,7 +842,7 @@ TEST_F(BoardTest, RetrievalsHandBackTheSignalsGivenOrBuffered) {
     }
 
     // The rest of the model takes signals from the front the same way.
-    Kvs buffered;
+    TestSet buffered;
     buffered.Strings(Sim_keySignals, {"1", "2", "3"});
     ASSERT_EQ(Send("Chan1", Sim_msgBufferSignals, buffered), kDone);
     std::vector<std::string> taken{"old"};
@@ -898,7 +861,7 @@ struct StartRefusal {
 };
 
 TEST_F(BoardTest, CommandsStartOnlyOnAnIdleAvailableResource) {
-    Kvs recorderOnly;
+    TestSet recorderOnly;
     recorderOnly.UInts(Sim_keyResourcesAvailable, {11});
     ASSERT_EQ(Send("Chan2", Sim_msgSetResourcesAvailable, recorderOnly), kDone);
     CTuint32 running = 0;
@@ -956,8 +919,8 @@ TEST_F(BoardTest, CommandsStartOnlyOnAnIdleAvailableResource) {
     EXPECT_EQ(Start("Chan1", Sim_cmdPlay, Sim_resPlayer,
                     Playing(std::vector<std::string>(kSimMaxTvms, std::string(kSimMaxTextLength, 't')), 0)),
               0u);
-    Kvs none;
-    Kvs reply;
+    TestSet none;
+    TestSet reply;
     ASSERT_EQ(Ask("Chan1", Sim_msgGetState, none, reply), kDone);
     const char* const* tvms = nullptr;
     CTuint32 count = 0;
@@ -966,7 +929,7 @@ TEST_F(BoardTest, CommandsStartOnlyOnAnIdleAvailableResource) {
     EXPECT_EQ(std::string(tvms[kSimMaxTvms - 1]), std::string(kSimMaxTextLength, 't'));
 
     // A resource in use cannot be taken away; an idle one can.
-    Kvs withoutRecorder;
+    TestSet withoutRecorder;
     withoutRecorder.UInts(Sim_keyResourcesAvailable, {10, 14, 15, 18});
     EXPECT_EQ(Send("Chan3", Sim_msgSetResourcesAvailable, withoutRecorder), Refused(CTerr_ResourceBusy));
     ASSERT_EQ(board->SetResourcesInGroup("Chan4", {11, 10}), 0u);
@@ -977,10 +940,10 @@ TEST_F(BoardTest, CommandsStartOnlyOnAnIdleAvailableResource) {
 }
 
 TEST_F(BoardTest, AutomatedChannelsCompleteAtTheNextLibraryEntry) {
-    Kvs automated;
+    TestSet automated;
     automated.Symbol(Sim_keyOperatingMode, Sim_modeAutomated);
     ASSERT_EQ(Send("Chan1", Sim_msgSetOperatingMode, automated), kDone);
-    Kvs buffered;
+    TestSet buffered;
     buffered.Strings(Sim_keySignals, {"4", "5", "6"});
     ASSERT_EQ(Send("Chan1", Sim_msgBufferSignals, buffered), kDone);
 
@@ -992,7 +955,7 @@ TEST_F(BoardTest, AutomatedChannelsCompleteAtTheNextLibraryEntry) {
     EXPECT_TRUE(board->FindChannel("Chan1")->Active());
     EXPECT_EQ(StateOf("Chan1"), FreshWith("mode Interactive; in group []; available [10 11 14 15 18]; signals []",
                                           "mode Automated; in group []; available [10 11 14 15 18]; signals [6]"));
-    Kvs data;
+    TestSet data;
     CTtranInfo tran{};
     ASSERT_EQ(TakeEvent(tran, data), CT_statusOK);
     EXPECT_EQ(tran.eventID, 0x00E00420u);
@@ -1026,7 +989,7 @@ TEST_F(BoardTest, AStoppedTransactionOrAClosedSessionEndsTheCommand) {
     EXPECT_TRUE(board->FindChannel("Chan2")->Active());
     Close(other);
     EXPECT_EQ(StateOf("Chan2"), kFresh);
-    Kvs trigger;
+    TestSet trigger;
     trigger.Symbol(Sim_keyCondition, 0x00700401);
     EXPECT_EQ(Send("Chan2", Sim_msgTriggerRTC, trigger), Refused(CTerr_NoActiveCommand));
 
@@ -1041,17 +1004,17 @@ TEST_F(BoardTest, AStoppedTransactionOrAClosedSessionEndsTheCommand) {
 TEST_F(BoardTest, ACompletionWaitsWhileTheOwnersQueueIsFull) {
     CTuint32 tranID = 0;
     ASSERT_EQ(Start("Chan1", Sim_cmdRecord, Sim_resRecorder, Recording("r"), 0, &tranID), 0u);
-    Kvs empty;
+    TestSet empty;
     CTtranInfo put{52, CT_kvsEmpty, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < kSimMaxQueuedEvents; ++i) ASSERT_EQ(CTses_PutEvent(session, empty, &put), CT_statusOK);
     const std::string running = StateOf("Chan1");
-    Kvs trigger;
+    TestSet trigger;
     trigger.Symbol(Sim_keyCondition, 0x00700401);
     EXPECT_EQ(Send("Chan1", Sim_msgTriggerRTC, trigger), Refused(CTerr_LimitReached));
     EXPECT_EQ(StateOf("Chan1"), running);
 
     // Once there is room, it goes through, behind the others.
-    Kvs data;
+    TestSet data;
     CTtranInfo tran{};
     ASSERT_EQ(TakeEvent(tran, data), CT_statusOK);
     EXPECT_EQ(Send("Chan1", Sim_msgTriggerRTC, trigger), kDone);
@@ -1066,21 +1029,21 @@ TEST_F(BoardTest, ACompletionWaitsWhileTheOwnersQueueIsFull) {
 TEST_F(BoardTest, TheBufferAndItsWordsAreBounded) {
     // Words of the longest length are kept whole.
     const std::string longest(kSimMaxSignalLength, 'A');
-    Kvs one;
+    TestSet one;
     one.Strings(Sim_keySignals, {longest});
     ASSERT_EQ(Send("Chan4", Sim_msgBufferSignals, one), kDone);
     EXPECT_EQ(board->FindChannel("Chan4")->SignalBuffer(), std::vector<std::string>{longest});
 
     // The buffer fills to its bound and no further; a request that would
     // pass it is refused whole.
-    Kvs rest;
+    TestSet rest;
     rest.Strings(Sim_keySignals, Signals(kSimMaxSignals - 2));
     ASSERT_EQ(Send("Chan4", Sim_msgBufferSignals, rest), kDone);
-    Kvs two;
+    TestSet two;
     two.Strings(Sim_keySignals, {"1", "2"});
     EXPECT_EQ(Send("Chan4", Sim_msgBufferSignals, two), Refused(CTerr_LimitReached));
     EXPECT_EQ(board->FindChannel("Chan4")->SignalBuffer().size(), kSimMaxSignals - 1);
-    Kvs last;
+    TestSet last;
     last.Strings(Sim_keySignals, {"#"});
     ASSERT_EQ(Send("Chan4", Sim_msgBufferSignals, last), kDone);
     EXPECT_EQ(board->FindChannel("Chan4")->SignalBuffer().size(), kSimMaxSignals);
@@ -1088,17 +1051,17 @@ TEST_F(BoardTest, TheBufferAndItsWordsAreBounded) {
     EXPECT_EQ(Send("Chan4", Sim_msgBufferSignals, last), Refused(CTerr_LimitReached));
 
     // A single request of more words than a buffer holds.
-    Kvs tooMany;
+    TestSet tooMany;
     tooMany.Strings(Sim_keySignals, Signals(kSimMaxSignals + 1));
     EXPECT_EQ(Send("Chan5", Sim_msgBufferSignals, tooMany), Refused(CTerr_LimitReached));
     EXPECT_EQ(StateOf("Chan5"), kFresh);
-    Kvs full;
+    TestSet full;
     full.Strings(Sim_keySignals, Signals(kSimMaxSignals));
     EXPECT_EQ(Send("Chan5", Sim_msgBufferSignals, full), kDone);
 
     // So are the signals given with a completion.
     ASSERT_EQ(Start("Chan6", Sim_cmdRetrieveSignals, Sim_resSigDetector, Retrieving(1)), 0u);
-    Kvs succeed;
+    TestSet succeed;
     succeed.Symbol(Sim_keyQualifier, Sim_symNone).Symbol(Sim_keyCondition, Sim_symNone);
     succeed.Strings(Sim_keySignals, Signals(kSimMaxSignals + 1));
     EXPECT_EQ(Send("Chan6", Sim_msgSucceedCommand, succeed), Refused(CTerr_LimitReached));
@@ -1107,7 +1070,7 @@ TEST_F(BoardTest, TheBufferAndItsWordsAreBounded) {
     EXPECT_TRUE(board->FindChannel("Chan6")->Active());
     succeed.Strings(Sim_keySignals, Signals(kSimMaxSignals));
     EXPECT_EQ(Send("Chan6", Sim_msgSucceedCommand, succeed), kDone);
-    Kvs data;
+    TestSet data;
     CTtranInfo tran{};
     ASSERT_EQ(TakeEvent(tran, data), CT_statusOK);
     const char* const* items = nullptr;

@@ -9,6 +9,8 @@
 // child process whose standard input is a file. The parent never reads
 // standard input itself.
 
+#include "bounds_texts.h"
+#include "commands/command_tables.h"
 #include "io/console.h"
 #include "io/input.h"
 #include "io/log.h"
@@ -38,32 +40,6 @@ namespace {
 constexpr std::size_t k64KiB = 65536;
 constexpr unsigned char kGuardByte = 0x5A;
 constexpr std::size_t kGuardSize = 16;
-
-// A text of letters only (no separator, quote or dot) whose every prefix
-// differs from its shifted copies, so a cut in the wrong place shows.
-std::string Pattern(std::size_t length) {
-    std::string text(length, 'a');
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i * 5 + i / 26) % 26);
-    return text;
-}
-
-// A short text as itself; a long one as its length and whether it is the
-// pattern, so that a failing row prints one line, not 64 KiB.
-std::string Describe(const std::string& text) {
-    if (text.size() <= 40) return '"' + text + '"';
-    const std::string pattern = Pattern(text.size());
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == pattern[at]) ++at;
-    return std::to_string(text.size()) + " characters" +
-           (at == text.size() ? std::string(" of the pattern")
-                              : " differing from the pattern at " + std::to_string(at));
-}
-
-std::vector<std::string> Described(const std::vector<std::string>& texts) {
-    std::vector<std::string> described;
-    for (const std::string& text : texts) described.push_back(Describe(text));
-    return described;
-}
 
 struct Row {
     std::size_t length;  // the length fed in
@@ -262,7 +238,7 @@ TEST_P(BoundsPromptAnswer, ACommandsArgumentFromTheConsoleHolds255) {
         RecordingOutput output;
         std::vector<std::string> made;
         {
-            W1T_Shell shell(&console, &output, nullptr, 0, "Quit");
+            W1T_Shell shell(KalderRegistry(), &console, &output, "Quit");
             AskingCmd command(&shell);
             for (int run = 0; run < 2; ++run) {
                 char line[] = "Probe";

@@ -6,11 +6,13 @@
 // (the next token, the next echo, the line after the loop, the shell that
 // ran the scripts) is untouched.
 
+#include "bounds_texts.h"
+#include "commands/command_tables.h"
 #include "io/buffer.h"
 #include "io/log.h"
 #include "io/output.h"
 #include "io/script.h"
-#include "shell/flow_commands.h"
+#include "commands/flow_commands.h"
 #include "shell/instruction.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
@@ -32,24 +34,6 @@
 namespace {
 
 constexpr std::size_t k64KiB = 65536;
-
-// A text of letters only whose every prefix differs from its shifted copies.
-std::string Pattern(std::size_t length) {
-    std::string text(length, 'a');
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i * 5 + i / 26) % 26);
-    return text;
-}
-
-// Equal texts; a difference is reported by the lengths and the first place
-// the texts part, so that a failing row prints one line.
-::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return ::testing::AssertionSuccess();
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-    return ::testing::AssertionFailure() << "a text of " << actual.size() << " characters where " << expected.size()
-                                         << " were expected; they part at " << at << ": \"" << actual.substr(at, 30)
-                                         << "\" against \"" << expected.substr(at, 30) << "\"";
-}
 
 struct Row {
     std::size_t size;  // the length or count fed in
@@ -120,7 +104,7 @@ private:
 // working folder.
 class ShellFixture {
 protected:
-    ShellFixture() : shell(std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit")) {
+    ShellFixture() : shell(std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit")) {
         W1T_Output::SetLoggingModeOn();
     }
     ~ShellFixture() {
@@ -238,7 +222,7 @@ TEST_P(BoundsEcho, AnEchoIsHeldTo4095Characters) {
         W1T_Output sink;
         sink.InitLogFiles("KalderOut");
         {
-            W1T_Shell shell(&input, &sink, nullptr, 0, "Quit");
+            W1T_Shell shell(KalderRegistry(), &input, &sink, "Quit");
             TokenProbe probe(&shell);
             std::string line = "Probe " + argument;
             probe.Execute(line.data(), Exec_Run);

@@ -6,9 +6,11 @@
 // has no business writing (the rest of the field, the fields beside it) still
 // holds its mark.
 
+#include "bounds_texts.h"
 #include "ct_kvs.h"
 #include "sim_protocol.h"
 #include "simulator/simtarn.h"
+#include "test_set.h"
 
 #include <gtest/gtest.h>
 
@@ -26,55 +28,15 @@ constexpr std::size_t k64KiB = 65536;
 constexpr unsigned char kMark = 0x5A;
 constexpr const char* kChannel = "Chan1";
 
-// A text of letters only whose every prefix differs from its shifted copies.
-std::string Pattern(std::size_t length) {
-    std::string text(length, 'a');
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i * 5 + i / 26) % 26);
-    return text;
-}
-
 // A state reply built with the key-value-set library.
-class Reply {
+class Reply : public TestSetOf<Reply> {
 public:
-    Reply() { CTkvs_Create(&kvs, &error); }
-    ~Reply() { CTkvs_Destroy(kvs, &error); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-
-    Reply& Symbol(CTkey key, CTkey value) {
-        EXPECT_EQ(CTkvs_PutSymbol(kvs, key, value, &error), CT_statusOK);
-        return *this;
-    }
-    Reply& UInt(CTkey key, CTuint32 value) {
-        EXPECT_EQ(CTkvs_PutUInt(kvs, key, value, &error), CT_statusOK);
-        return *this;
-    }
-    Reply& Bool(CTkey key, CTbool value) {
-        EXPECT_EQ(CTkvs_PutBool(kvs, key, value, &error), CT_statusOK);
-        return *this;
-    }
-    Reply& Text(CTkey key, const std::string& value) {
-        EXPECT_EQ(CTkvs_PutString(kvs, key, value.c_str(), &error), CT_statusOK);
-        return *this;
-    }
-    Reply& UInts(CTkey key, const std::vector<CTuint32>& values) {
-        EXPECT_EQ(CTkvs_PutUIntArray(kvs, key, values.data(), static_cast<CTuint32>(values.size()), &error),
-                  CT_statusOK);
-        return *this;
-    }
-    Reply& Texts(CTkey key, const std::vector<std::string>& values) {
-        std::vector<const char*> items;
-        for (const std::string& value : values) items.push_back(value.c_str());
-        EXPECT_EQ(CTkvs_PutStringArray(kvs, key, items.data(), static_cast<CTuint32>(items.size()), &error),
-                  CT_statusOK);
-        return *this;
-    }
     // Everything up to the channel's activity, with the signal buffer given.
     Reply& Front(const std::vector<std::string>& signals) {
         return Symbol(Sim_keyOperatingMode, Sim_modeInteractive)
             .UInts(Sim_keyResourcesInGroup, {Sim_resPlayer})
             .UInts(Sim_keyResourcesAvailable, {10, 11, 14, 15, 18})
-            .Texts(Sim_keySignals, signals)
+            .Strings(Sim_keySignals, signals)
             .Symbol(Sim_keyPlayerState, Sim_stateActive)
             .Symbol(Sim_keyRecorderState, Sim_stateIdle)
             .Symbol(Sim_keySigGeneratorState, Sim_statePaused)
@@ -84,9 +46,6 @@ public:
     Reply& Executing(CTkey command) {
         return Front({"1", "2"}).Bool(Sim_keyChannelActive, 1).Symbol(Sim_keyCurrentCommand, command);
     }
-
-    CTkvs_ct kvs = 0;
-    CTerror error = 0;
 };
 
 // Writes the text into the field as the decoding does: at most 1023
@@ -253,24 +212,24 @@ TEST_P(BoundsStateText, ATextFieldHolds1023Characters) {
             break;
         }
         case TextField::DestinationAddress:
-            reply.Executing(CCR_cmdMakeCall).Text(Sim_keyDestinationAddress, text);
+            reply.Executing(CCR_cmdMakeCall).String(Sim_keyDestinationAddress, text);
             ExpectExecuting(expected, CCR_cmdMakeCall);
             PutText(expected.destinationAddress, text);
             break;
         case TextField::Tvm:
-            reply.Executing(Sim_cmdRecord).Text(Sim_keyTVM, text);
+            reply.Executing(Sim_cmdRecord).String(Sim_keyTVM, text);
             ExpectExecuting(expected, Sim_cmdRecord);
             PutText(expected.tvm, text);
             break;
         case TextField::SignalsSent:
-            reply.Executing(Sim_cmdSendSignals).Text(Sim_keySignalsSent, text);
+            reply.Executing(Sim_cmdSendSignals).String(Sim_keySignalsSent, text);
             ExpectExecuting(expected, Sim_cmdSendSignals);
             PutText(expected.signalsSent, text);
             break;
         case TextField::TvmList:
             // A full list: the last entry lies just before the entry count.
             reply.Executing(Sim_cmdPlay)
-                .Texts(Sim_keyTVMList, std::vector<std::string>(ChannelState::kMaxTvms, text))
+                .Strings(Sim_keyTVMList, std::vector<std::string>(ChannelState::kMaxTvms, text))
                 .UInt(Sim_keyStartingOffset, 7);
             ExpectExecuting(expected, Sim_cmdPlay);
             for (ChannelState::Text& entry : expected.tvmList) PutText(entry, text);
@@ -279,7 +238,7 @@ TEST_P(BoundsStateText, ATextFieldHolds1023Characters) {
             break;
     }
 
-    EXPECT_EQ(DecodeStateReply(reply.kvs, channel.c_str(), actual), 1);
+    EXPECT_EQ(DecodeStateReply(reply.Handle(), channel.c_str(), actual), 1);
     EXPECT_TRUE(SameRecord(actual, expected));
 }
 
@@ -313,11 +272,11 @@ TEST_P(BoundsSignalWords, ASignalStringGivesAtMost1000Words) {
     EXPECT_EQ(SplitSignalWords(signals.c_str(), kMaxSignalWords), expected);
 
     Reply request;
-    PutSignals(request.kvs, Sim_keySignals, signals.c_str());
+    PutSignals(request.Handle(), Sim_keySignals, signals.c_str());
     const char* const* items = nullptr;
     CTuint32 count = 0;
     CTerror error = 0;
-    ASSERT_EQ(CTkvs_GetStringArray(request.kvs, Sim_keySignals, &items, &count, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_GetStringArray(request.Handle(), Sim_keySignals, &items, &count, &error), CT_statusOK);
     std::vector<std::string> put;
     for (CTuint32 i = 0; i < count; ++i) put.emplace_back(items[i] != nullptr ? items[i] : "<null>");
     EXPECT_EQ(put, expected);

@@ -5,6 +5,8 @@
 // at and around the bound and checks what is kept and that the data beside
 // it (the next constant slot, the next variable, a guard) is untouched.
 
+#include "bounds_texts.h"
+#include "commands/command_tables.h"
 #include "ct_kvs.h"
 #include "io/log.h"
 #include "io/text.h"
@@ -31,25 +33,6 @@ constexpr CTuint32 kString = CTkvs_valtypString;
 constexpr CTuint32 kInt = CTkvs_valtypInt;
 constexpr CTuint32 kKvs = CTkvs_valtypKVSet;
 constexpr const char* kTruncatedWarning = "Warning Str2type() truncated CTkvs_valtypString@0";
-
-// A text of letters only whose every prefix differs from its shifted copies.
-std::string Pattern(std::size_t length) {
-    std::string text(length, 'a');
-    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i * 5 + i / 26) % 26);
-    return text;
-}
-
-// A short text as itself; a long one as its length and whether it is the
-// pattern, so that a failing row prints one line.
-std::string Describe(const std::string& text) {
-    if (text.size() <= 40) return '"' + text + '"';
-    const std::string pattern = Pattern(text.size());
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == pattern[at]) ++at;
-    return std::to_string(text.size()) + " characters" +
-           (at == text.size() ? std::string(" of the pattern")
-                              : " differing from the pattern at " + std::to_string(at));
-}
 
 std::string Quoted(const std::string& text) { return '"' + text + '"'; }
 
@@ -85,7 +68,7 @@ bool AreaHolds(W1T_Variable* variable, unsigned char byte) {
 class ShellFixture {
 protected:
     ShellFixture()
-        : previousTable(pNXLSSymbolTable), shell(std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit")) {
+        : previousTable(pNXLSSymbolTable), shell(std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit")) {
         pNXLSSymbolTable = nullptr;
     }
     ~ShellFixture() {

@@ -4,6 +4,7 @@
 
 #include "api/callrouting_functions.h"
 
+#include "commands/command_tables.h"
 #include "ct_errors.h"
 #include "ct_events.h"
 #include "ct_group.h"
@@ -16,6 +17,7 @@
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "sim_protocol.h"
 #include "test_shell.h"
 #include "vx_symbols.h"
@@ -386,7 +388,7 @@ class CallRoutingCommandsTest : public CallRoutingTest {
 protected:
     void SetUp() override {
         CallRoutingTest::SetUp();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         Make("%s", CTkvs_valtypSession, session);
         Make("%t", 1987, 0);
     }
@@ -399,11 +401,11 @@ protected:
         W1T_Variable* variable = shell->GetVarTab()->NewVariable(name, type);
         std::memcpy(variable->GetPtr(), &value, sizeof value);
     }
-    template <typename Command>
-    void Run(const std::string& line, Exec_e mode = Exec_Run) {
-        Command command(shell.get());
+    // Runs the line with a new object of the command that the factory makes.
+    void Run(W1T_InstructionFactory make, const std::string& line, Exec_e mode = Exec_Run) {
+        const W1T_InstructionPtr command = make(shell.get());
         std::string copy = line;
-        command.Execute(copy.data(), mode);
+        command->Execute(copy.data(), mode);
     }
     CTuint32 Return() {
         CTuint32 status = 99;
@@ -424,7 +426,7 @@ protected:
 };
 
 TEST_F(CallRoutingCommandsTest, MakeCallPassesQuotedTextsWithoutTheirQuotes) {
-    Run<W1T_CTscr_MakeCall>("CTscr_MakeCall %s \"555 1234\" \"svc\" \"Chan2: player\" 1000 %empty %t ASYNC");
+    Run(&MakeCTscr_MakeCall, "CTscr_MakeCall %s \"555 1234\" \"svc\" \"Chan2: player\" 1000 %empty %t ASYNC");
     EXPECT_EQ(Return(), static_cast<CTuint32>(CT_statusStarted));
     EXPECT_EQ(board->FindChannel("Chan2")->Command().particulars.destinationAddress, "555 1234");
     EXPECT_TRUE(input.asked.empty());
@@ -432,7 +434,7 @@ TEST_F(CallRoutingCommandsTest, MakeCallPassesQuotedTextsWithoutTheirQuotes) {
 
 TEST_F(CallRoutingCommandsTest, AnUnquotedWordIsAskedForAgain) {
     input.answers = {std::string("\"5551234\"")};
-    Run<W1T_CTscr_MakeCall>("CTscr_MakeCall %s dial \"svc\" \"\" 1000 %empty %t ASYNC");
+    Run(&MakeCTscr_MakeCall, "CTscr_MakeCall %s dial \"svc\" \"\" 1000 %empty %t ASYNC");
     EXPECT_EQ(input.asked, std::vector<std::string>{"CTscr_MakeCall( Arg2 ) Destination address to call"});
     EXPECT_EQ(Return(), static_cast<CTuint32>(CT_statusStarted));
     EXPECT_EQ(board->FindChannel("Chan1")->Command().particulars.destinationAddress, "5551234");
@@ -441,7 +443,7 @@ TEST_F(CallRoutingCommandsTest, AnUnquotedWordIsAskedForAgain) {
 TEST_F(CallRoutingCommandsTest, ASessionWhereTheGroupGoesIsIncompatible) {
     Make("%g", CTkvs_valtypGroup, CallRoutingTest::Make("Chan3: player"));
     input.answers = {std::string("%g")};
-    Run<W1T_CTscr_AnswerCall>("CTscr_AnswerCall %s 0 %empty %t SYNC");
+    Run(&MakeCTscr_AnswerCall, "CTscr_AnswerCall %s 0 %empty %t SYNC");
     ASSERT_FALSE(output.messages.empty());
     EXPECT_EQ(output.messages[0], "ERROR: Variable '%s' at position 1 has incompatible type.");
     EXPECT_EQ(input.asked, std::vector<std::string>{"CTscr_AnswerCall( Arg1 ) Group Handle variable name"});
@@ -454,7 +456,7 @@ TEST_F(CallRoutingCommandsTest, TheSameGroupTwiceIsPassedTwice) {
     const CTgrp_ct group = CallRoutingTest::Make("Chan3: player");
     Make("%g", CTkvs_valtypGroup, group);
     ASSERT_EQ(board->GenerateInbound("Chan3", "1", "2"), 0u);
-    Run<W1T_CTscr_TransferCall>("CTscr_TransferCall %g %g 0 %empty %t SYNC");
+    Run(&MakeCTscr_TransferCall, "CTscr_TransferCall %g %g 0 %empty %t SYNC");
     EXPECT_EQ(Return(), static_cast<CTuint32>(CT_statusFail));
     EXPECT_EQ(Tran().error, CTscr_errSameGroup);
     EXPECT_EQ(Tran().objectID, group);
@@ -466,13 +468,13 @@ TEST_F(CallRoutingCommandsTest, ALoopBodyBindsButCallsNothing) {
     Make("%p", CTkvs_valtypKVSet, CT_kvsEmpty);
     ASSERT_EQ(board->GenerateInbound("Chan3", "1", "2"), 0u);
     const std::size_t groups = board->Groups().Count();
-    Run<W1T_CTscr_MakeCall>("CTscr_MakeCall %s \"1\" \"svc\" \"\" 1000 %empty %t ASYNC", Exec_NoRun);
-    Run<W1T_CTscr_RequestGroup>("CTscr_RequestGroup %s \"svc\" 0 %empty %t ASYNC", Exec_NoRun);
-    Run<W1T_CTscr_AnswerCall>("CTscr_AnswerCall %g 0 %empty %t SYNC", Exec_NoRun);
-    Run<W1T_CTscr_MakeConsultationCall>("CTscr_MakeConsultationCall %g \"2\" 0 %empty %t ASYNC", Exec_NoRun);
-    Run<W1T_CTscr_SendMessage>("CTscr_SendMessage %g %p 0 %t ASYNC", Exec_NoRun);
-    Run<W1T_CTscr_TransferCall>("CTscr_TransferCall %g %g 0 %empty %t SYNC", Exec_NoRun);
-    Run<W1T_CTscr_DropCall>("CTscr_DropCall %g 0 %empty %t SYNC", Exec_NoRun);
+    Run(&MakeCTscr_MakeCall, "CTscr_MakeCall %s \"1\" \"svc\" \"\" 1000 %empty %t ASYNC", Exec_NoRun);
+    Run(&MakeCTscr_RequestGroup, "CTscr_RequestGroup %s \"svc\" 0 %empty %t ASYNC", Exec_NoRun);
+    Run(&MakeCTscr_AnswerCall, "CTscr_AnswerCall %g 0 %empty %t SYNC", Exec_NoRun);
+    Run(&MakeCTscr_MakeConsultationCall, "CTscr_MakeConsultationCall %g \"2\" 0 %empty %t ASYNC", Exec_NoRun);
+    Run(&MakeCTscr_SendMessage, "CTscr_SendMessage %g %p 0 %t ASYNC", Exec_NoRun);
+    Run(&MakeCTscr_TransferCall, "CTscr_TransferCall %g %g 0 %empty %t SYNC", Exec_NoRun);
+    Run(&MakeCTscr_DropCall, "CTscr_DropCall %g 0 %empty %t SYNC", Exec_NoRun);
     EXPECT_EQ(board->Groups().Count(), groups);
     EXPECT_EQ(board->FindChannel("Chan3")->CallState(), SimCallOffered);
     EXPECT_FALSE(board->FindChannel("Chan3")->Active());
@@ -480,14 +482,7 @@ TEST_F(CallRoutingCommandsTest, ALoopBodyBindsButCallsNothing) {
 }
 
 TEST(CallRoutingSymbols, ShippedTableNamesEachSymbol) {
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    SymbolTable shipped;
-    ASSERT_EQ(shipped.Load(path.c_str()).status, 1u);
-    const struct {
-        const char* name;
-        CTkey value;
-    } symbols[] = {
+    const NamedSymbol symbols[] = {
         {"CTscr_evtRequestGroupDone", CTscr_evtRequestGroupDone},
         {"CTscr_evtAnswerCallDone", CTscr_evtAnswerCallDone},
         {"CTscr_evtDropCallDone", CTscr_evtDropCallDone},
@@ -497,15 +492,7 @@ TEST(CallRoutingSymbols, ShippedTableNamesEachSymbol) {
         {"CTscr_errCallConnected", CTscr_errCallConnected},
         {"CTscr_errSameGroup", CTscr_errSameGroup},
     };
-    for (const auto& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(shipped.NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(shipped.SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/capabilities.h"
 
+#include "commands/command_tables.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "io/output.h"
@@ -278,7 +279,6 @@ std::vector<std::string> WholeListing() {
 
 class CapabilitiesTest : public ::testing::Test {
 protected:
-    void SetUp() override { functionsStored = registry.Init(shell.get()); }
     void TearDown() override { SetLogging(nullptr, nullptr); }
 
     std::vector<W1T_Instruction*> Section(W1T_Instruction* (W1T_Capabilities::*at)(std::size_t) const,
@@ -293,14 +293,13 @@ protected:
 
     QuietInput input;
     RecordingOutput output;
-    std::unique_ptr<W1T_Shell> shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
-    W1T_Capabilities registry;
-    unsigned functionsStored = 0;
+    std::unique_ptr<W1T_Shell> shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
+    W1T_Capabilities registry{KalderRegistry(), shell.get()};
 };
 
 TEST_F(CapabilitiesTest, TheShellCommandsAreRegisteredInOrderWithTheirHelp) {
-    const auto commands = Section(&W1T_Capabilities::ShellCommand, W1T_Capabilities::kMaxShellCommands);
-    ASSERT_EQ(commands.size(), W1T_Capabilities::kShellCommandCount);
+    const auto commands = Section(&W1T_Capabilities::ShellCommand, W1T_Registry::kMaxShellCommands);
+    ASSERT_EQ(commands.size(), kShellCommandCount);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         EXPECT_STREQ(commands[i]->Name(), kShellCommands[i].name) << i;
         EXPECT_STREQ(commands[i]->Help(), kShellCommands[i].help) << i;
@@ -308,8 +307,8 @@ TEST_F(CapabilitiesTest, TheShellCommandsAreRegisteredInOrderWithTheirHelp) {
 }
 
 TEST_F(CapabilitiesTest, TheResourceCommandsAreRegisteredInOrderWithTheirHelp) {
-    const auto resources = Section(&W1T_Capabilities::ResourceCommand, W1T_Capabilities::kMaxResourceCommands);
-    ASSERT_EQ(resources.size(), W1T_Capabilities::kResourceCommandCount);
+    const auto resources = Section(&W1T_Capabilities::ResourceCommand, W1T_Registry::kMaxResourceCommands);
+    ASSERT_EQ(resources.size(), kResourceCommandCount);
     for (std::size_t i = 0; i < resources.size(); ++i) {
         EXPECT_STREQ(resources[i]->Name(), kResourceCommands[i].name) << i;
         EXPECT_STREQ(resources[i]->Help(), kResourceCommands[i].help) << i;
@@ -317,12 +316,12 @@ TEST_F(CapabilitiesTest, TheResourceCommandsAreRegisteredInOrderWithTheirHelp) {
 }
 
 TEST_F(CapabilitiesTest, EveryEntryIsFoundByItsNamesAndHasOneLineOfHelp) {
-    const auto commands = Section(&W1T_Capabilities::ShellCommand, W1T_Capabilities::kMaxShellCommands);
-    const auto resources = Section(&W1T_Capabilities::ResourceCommand, W1T_Capabilities::kMaxResourceCommands);
-    const auto functions = Section(&W1T_Capabilities::Function, W1T_Capabilities::kMaxFunctions);
-    EXPECT_LE(resources.size(), W1T_Capabilities::kResourceCommandCount);
-    EXPECT_LE(functions.size(), W1T_Capabilities::kFunctionCount);
-    EXPECT_EQ(functionsStored, functions.size());
+    const auto commands = Section(&W1T_Capabilities::ShellCommand, W1T_Registry::kMaxShellCommands);
+    const auto resources = Section(&W1T_Capabilities::ResourceCommand, W1T_Registry::kMaxResourceCommands);
+    const auto functions = Section(&W1T_Capabilities::Function, W1T_Registry::kMaxFunctions);
+    EXPECT_LE(resources.size(), kResourceCommandCount);
+    EXPECT_LE(functions.size(), kFunctionCount);
+    EXPECT_EQ(KalderRegistry().Size(), commands.size() + resources.size() + functions.size());
 
     std::set<std::string> names;
     auto check = [&](const std::vector<W1T_Instruction*>& entries, std::size_t prefix, std::size_t shortest) {
@@ -441,8 +440,8 @@ TEST_F(CapabilitiesTest, FindAnswersWhatTheScanAnswersForEveryNameAndPartOfOne) 
     addParts(&W1T_Capabilities::ShellCommand);
     addParts(&W1T_Capabilities::ResourceCommand);
     addParts(&W1T_Capabilities::Function);
-    ASSERT_EQ(names, W1T_Capabilities::kShellCommandCount + W1T_Capabilities::kResourceCommandCount +
-                         W1T_Capabilities::kFunctionCount);
+    ASSERT_EQ(names, kShellCommandCount + kResourceCommandCount +
+                         kFunctionCount);
 
     std::size_t found = 0;
     for (const std::string& word : words) {
@@ -468,9 +467,11 @@ TEST_F(CapabilitiesTest, LongWordsFindNothing) {
 }
 
 TEST(CapabilitiesIndex, AnEmptyRegistryFindsNothing) {
-    const W1T_Capabilities registry;
+    const W1T_Registry empty{W1T_CommandTables{}};
+    const W1T_Capabilities registry(empty, nullptr);
     EXPECT_EQ(registry.Find("Run"), nullptr);
     EXPECT_EQ(registry.Find(""), nullptr);
+    EXPECT_EQ(registry.ShellCommand(0), nullptr);
 }
 
 TEST(HelpLines, CommandsArePaddedToTheHelpColumn) {

@@ -2,6 +2,7 @@
 // names (first word) or the variable names ("%" words later on), as a table
 // of lines; then the completer over a real shell and its whole registry.
 
+#include "commands/command_tables.h"
 #include "shell/completion.h"
 #include "io/input.h"
 #include "io/log.h"
@@ -85,16 +86,16 @@ protected:
     ShellCompletion() { SetLogging(nullptr, nullptr); }
     W1T_Input input;
     QuietOutput output;
-    W1T_Shell shell{&input, &output, nullptr, 0, "Quit"};
+    W1T_Shell shell{KalderRegistry(), &input, &output, "Quit"};
     W1T_Completer completer{&shell};
 };
 
 TEST_F(ShellCompletion, NamesEveryRegisteredInstructionInRegistrationOrder) {
     const std::vector<std::string>& names = completer.CommandNames();
-    ASSERT_EQ(names.size(), W1T_Capabilities::kShellCommandCount + W1T_Capabilities::kResourceCommandCount +
-                                W1T_Capabilities::kFunctionCount);
+    ASSERT_EQ(names.size(), kShellCommandCount + kResourceCommandCount +
+                                kFunctionCount);
     EXPECT_EQ(names.front(), "Assert");
-    EXPECT_EQ(names[W1T_Capabilities::kShellCommandCount], "BufferSignals");
+    EXPECT_EQ(names[kShellCommandCount], "BufferSignals");
     EXPECT_EQ(names.back(), "CTtran_Initialize");
     // Every name, typed in lower case, completes to itself or is one of the choices.
     for (const std::string& name : names) {

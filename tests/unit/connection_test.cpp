@@ -6,6 +6,7 @@
 // the shipped table.
 
 #include "api/connection_functions.h"
+#include "commands/command_tables.h"
 #include "ct_conn.h"
 #include "ct_errors.h"
 #include "ct_group.h"
@@ -16,6 +17,7 @@
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "sim_protocol.h"
 #include "test_shell.h"
 #include "values/conversions.h"
@@ -400,7 +402,7 @@ class ConnectionCommandTest : public ConnectionTest {
 protected:
     void SetUp() override {
         ConnectionTest::SetUp();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         Make("%t", W1T_typeTranInfo, 0);
         CTtranInfo tran = Record();
         std::memcpy(Table().GetVariable("%t")->GetPtr(), &tran, sizeof tran);
@@ -420,7 +422,7 @@ protected:
         std::memcpy(&value, Table().GetVariable(name)->GetPtr(), sizeof value);
         return value;
     }
-    void Run(W1T_CTfunction& command, std::string line) { command.Execute(line.data(), Exec_Run); }
+    void Run(W1T_Instruction& command, std::string line) { command.Execute(line.data(), Exec_Run); }
 
     ScriptedInput input;
     RecordingOutput output;
@@ -432,10 +434,10 @@ TEST_F(ConnectionCommandTest, BridgeTakesAConferenceInAGroupsPlaceAndPassesBothH
     const CTconf_ct conference = Conference(2);
     Make("%g", CTkvs_valtypGroup, group);
     Make("%c", CTkvs_valtypConference, conference);
-    W1T_CTconn_Bridge bridge(shell.get());
+    const W1T_InstructionPtr bridge = MakeCTconn_Bridge(shell.get());
     char line[128];
     std::snprintf(line, sizeof line, "CTconn_Bridge(%%g,%%c,@%u,@%u,%%t,SYNC)", CTconn_flowDuplex, CTconn_flowNone);
-    Run(bridge, line);
+    Run(*bridge, line);
     EXPECT_TRUE(input.asked.empty());
     EXPECT_TRUE(output.messages.empty());
     EXPECT_EQ(Value("%return"), static_cast<CTuint32>(CT_statusOK));
@@ -453,8 +455,8 @@ TEST_F(ConnectionCommandTest, SetDataFlowRefusesAConferenceAndAsksForTheGroup) {
     Make("%c", CTkvs_valtypConference, Conference(2));
     Make("%g", CTkvs_valtypGroup, group1);
     input.answers = {std::string("%g")};
-    W1T_CTconn_SetDataFlow command(shell.get());
-    Run(command, "CTconn_SetDataFlow %c @" + std::to_string(CTconn_flowNone) + " %t ASYNC");
+    const W1T_InstructionPtr command = MakeCTconn_SetDataFlow(shell.get());
+    Run(*command, "CTconn_SetDataFlow %c @" + std::to_string(CTconn_flowNone) + " %t ASYNC");
     ASSERT_EQ(output.messages.size(), 1u);
     EXPECT_EQ(output.messages[0], "ERROR: Variable '%c' at position 1 has incompatible type.");
     EXPECT_EQ(input.asked, std::vector<std::string>{"CTconn_SetDataFlow( Arg1 ) Enter Group"});
@@ -467,15 +469,15 @@ TEST_F(ConnectionCommandTest, AttachAsksAgainForAFlowThatIsNoSymbol) {
     Make("%b", CTkvs_valtypGroup, Group());
     const std::string duplex = "@" + std::to_string(CTconn_flowDuplex);
     input.answers = {duplex};
-    W1T_CTconn_Attach attach(shell.get());
-    Run(attach, "CTconn_Attach %a %b nosuchflow " + duplex + " %t SYNC");
+    const W1T_InstructionPtr attach = MakeCTconn_Attach(shell.get());
+    Run(*attach, "CTconn_Attach %a %b nosuchflow " + duplex + " %t SYNC");
     EXPECT_EQ(input.asked, std::vector<std::string>{"CTconn_Attach( Arg3 ) Max Data Flow"});
     EXPECT_EQ(Value("%return"), static_cast<CTuint32>(CT_statusOK));
 }
 
 TEST_F(ConnectionCommandTest, ConferenceCreateMakesItsVariableAndConfigureAndDestroyUseIt) {
-    W1T_CTconf_Create create(shell.get());
-    Run(create, "CTconf_Create %newconf %s \"layout\" 3 11 1000 %empty %t SYNC");
+    const W1T_InstructionPtr create = MakeCTconf_Create(shell.get());
+    Run(*create, "CTconf_Create %newconf %s \"layout\" 3 11 1000 %empty %t SYNC");
     EXPECT_TRUE(input.asked.empty());
     ASSERT_NE(Table().GetVariable("%newconf"), nullptr);
     EXPECT_EQ(Table().GetVariable("%newconf")->GetType(), static_cast<CTuint32>(CTkvs_valtypConference));
@@ -486,40 +488,40 @@ TEST_F(ConnectionCommandTest, ConferenceCreateMakesItsVariableAndConfigureAndDes
     EXPECT_EQ(made->maxParties, 3);
     EXPECT_EQ(made->act, 11u);
 
-    W1T_CTconf_Configure configure(shell.get());
-    Run(configure, "CTconf_Configure %newconf \"other\" 5 12 0 %empty %t SYNC");
+    const W1T_InstructionPtr configure = MakeCTconf_Configure(shell.get());
+    Run(*configure, "CTconf_Configure %newconf \"other\" 5 12 0 %empty %t SYNC");
     EXPECT_EQ(made->maxParties, 5);
     EXPECT_EQ(made->configuration, "other");
 
-    W1T_CTconf_Destroy destroy(shell.get());
-    Run(destroy, "CTconf_Destroy %newconf %empty %t SYNC");
+    const W1T_InstructionPtr destroy = MakeCTconf_Destroy(shell.get());
+    Run(*destroy, "CTconf_Destroy %newconf %empty %t SYNC");
     EXPECT_EQ(Value("%return"), static_cast<CTuint32>(CT_statusOK));
     EXPECT_EQ(SimConnectionsOf(*server).FindConference(conference), nullptr);
 }
 
 TEST_F(ConnectionCommandTest, NamesAndHelpTexts) {
-    W1T_CTconn_Attach attach(shell.get());
-    W1T_CTconn_Bridge bridge(shell.get());
-    W1T_CTconn_Loopback loopback(shell.get());
-    W1T_CTconn_Destroy destroy(shell.get());
-    W1T_CTconn_SetDataFlow flow(shell.get());
-    W1T_CTconf_Create create(shell.get());
-    W1T_CTconf_Destroy confDestroy(shell.get());
-    W1T_CTconf_Configure configure(shell.get());
+    const W1T_InstructionPtr attach = MakeCTconn_Attach(shell.get());
+    const W1T_InstructionPtr bridge = MakeCTconn_Bridge(shell.get());
+    const W1T_InstructionPtr loopback = MakeCTconn_Loopback(shell.get());
+    const W1T_InstructionPtr destroy = MakeCTconn_Destroy(shell.get());
+    const W1T_InstructionPtr flow = MakeCTconn_SetDataFlow(shell.get());
+    const W1T_InstructionPtr create = MakeCTconf_Create(shell.get());
+    const W1T_InstructionPtr confDestroy = MakeCTconf_Destroy(shell.get());
+    const W1T_InstructionPtr configure = MakeCTconf_Configure(shell.get());
     struct Case {
-        W1T_CTfunction* command;
+        W1T_Instruction* command;
         const char* name;
         const char* help;
     };
     const Case cases[] = {
-        {&attach, "CTconn_Attach", "Create an attach connection between group1 and group2"},
-        {&bridge, "CTconn_Bridge", "Create a bridge connection between group1 and group2"},
-        {&loopback, "CTconn_Loopback", "Create a loopback connection between group1 and group2"},
-        {&destroy, "CTconn_Destroy", "Destroy a group's connections"},
-        {&flow, "CTconn_SetDataFlow", "Create an attach connection between group1 and group2"},
-        {&create, "CTconf_Create", "Create a Conference object"},
-        {&confDestroy, "CTconf_Destroy", "Destroy the specified Conference"},
-        {&configure, "CTconf_Configure", "Configure a Conference object"},
+        {attach.get(), "CTconn_Attach", "Create an attach connection between group1 and group2"},
+        {bridge.get(), "CTconn_Bridge", "Create a bridge connection between group1 and group2"},
+        {loopback.get(), "CTconn_Loopback", "Create a loopback connection between group1 and group2"},
+        {destroy.get(), "CTconn_Destroy", "Destroy a group's connections"},
+        {flow.get(), "CTconn_SetDataFlow", "Create an attach connection between group1 and group2"},
+        {create.get(), "CTconf_Create", "Create a Conference object"},
+        {confDestroy.get(), "CTconf_Destroy", "Destroy the specified Conference"},
+        {configure.get(), "CTconf_Configure", "Configure a Conference object"},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(c.command->Name(), c.name);
@@ -530,11 +532,7 @@ TEST_F(ConnectionCommandTest, NamesAndHelpTexts) {
 // ---- The shipped symbol table -----------------------------------------------
 
 TEST(ConnectionSymbols, TheShippedTableNamesEverySymbolOfConnectionsAndConferences) {
-    struct Named {
-        const char* name;
-        CTkey value;
-    };
-    const Named symbols[] = {
+    const NamedSymbol symbols[] = {
         {"CTconn_flowDuplex", CTconn_flowDuplex},
         {"CTconn_flowOneToTwo", CTconn_flowOneToTwo},
         {"CTconn_flowTwoToOne", CTconn_flowTwoToOne},
@@ -560,19 +558,7 @@ TEST(ConnectionSymbols, TheShippedTableNamesEverySymbolOfConnectionsAndConferenc
         {"CTconn_keyConnections", CTconn_keyConnections},
         {"CTconn_keyConferences", CTconn_keyConferences},
     };
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-    for (const Named& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(pNXLSSymbolTable->NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(pNXLSSymbolTable->SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
-    VXsym_Shutdown();
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "api/container_functions.h"
 
+#include "commands/command_tables.h"
 #include "ct_cont.h"
 #include "ct_errors.h"
 #include "ct_kvs.h"
@@ -14,6 +15,7 @@
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "sim_protocol.h"
 #include "platform/ctapi/journal.h"
 #include "temp_folder.h"
@@ -379,7 +381,7 @@ class ContainerCommandsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(serversNamed);
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         ASSERT_EQ(CTkvs_Create(&data, nullptr), CT_statusOK);
         CTtranInfo tran = Record();
         ASSERT_EQ(CTses_Create(&session, "", 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
@@ -413,11 +415,11 @@ protected:
         if (W1T_Variable* variable = Find("%return")) std::memcpy(&status, variable->GetPtr(), sizeof status);
         return status;
     }
-    template <typename Command>
-    void Run(const std::string& line, Exec_e mode = Exec_Run) {
-        Command command(shell.get());
+    // Runs the line with a new object of the command that the factory makes.
+    void Run(W1T_InstructionFactory make, const std::string& line, Exec_e mode = Exec_Run) {
+        const W1T_InstructionPtr command = make(shell.get());
         std::string copy = line;
-        command.Execute(copy.data(), mode);
+        command->Execute(copy.data(), mode);
     }
     // An object of the container holding the text, open to read; its handle.
     CTuint32 Reader(const std::string& text) {
@@ -447,10 +449,9 @@ protected:
     std::string container;
 };
 
-template <typename Command>
-std::pair<std::string, std::string> NameAndHelp(W1T_Shell* shell) {
-    Command command(shell);
-    return {command.Name(), command.Help()};
+std::pair<std::string, std::string> NameAndHelp(W1T_InstructionFactory make, W1T_Shell* shell) {
+    const W1T_InstructionPtr command = make(shell);
+    return {command->Name(), command->Help()};
 }
 
 TEST_F(ContainerCommandsTest, NamesAndHelpTextsAreTheSystemsOwn) {
@@ -471,12 +472,12 @@ TEST_F(ContainerCommandsTest, NamesAndHelpTextsAreTheSystemsOwn) {
     };
     W1T_Shell* s = shell.get();
     const Pair actual[] = {
-        NameAndHelp<W1T_CTcont_Create>(s),        NameAndHelp<W1T_CTcont_Destroy>(s),
-        NameAndHelp<W1T_CTcont_GetObjectList>(s), NameAndHelp<W1T_CTcont_Seek>(s),
-        NameAndHelp<W1T_CTcont_SetParameters>(s), NameAndHelp<W1T_CTcont_GetParameters>(s),
-        NameAndHelp<W1T_CTcont_OpenObject>(s),    NameAndHelp<W1T_CTcont_CloseObject>(s),
-        NameAndHelp<W1T_CTcont_Rename>(s),        NameAndHelp<W1T_CTcont_ReadContents>(s),
-        NameAndHelp<W1T_CTcont_WriteContents>(s), NameAndHelp<W1T_CTcont_Copy>(s),
+        NameAndHelp(&MakeCTcont_Create, s),        NameAndHelp(&MakeCTcont_Destroy, s),
+        NameAndHelp(&MakeCTcont_GetObjectList, s), NameAndHelp(&MakeCTcont_Seek, s),
+        NameAndHelp(&MakeCTcont_SetParameters, s), NameAndHelp(&MakeCTcont_GetParameters, s),
+        NameAndHelp(&MakeCTcont_OpenObject, s),    NameAndHelp(&MakeCTcont_CloseObject, s),
+        NameAndHelp(&MakeCTcont_Rename, s),        NameAndHelp(&MakeCTcont_ReadContents, s),
+        NameAndHelp(&MakeCTcont_WriteContents, s), NameAndHelp(&MakeCTcont_Copy, s),
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(actual[i], expected[i]);
 }
@@ -500,9 +501,8 @@ TEST_F(ContainerCommandsTest, AReadAboveTheBufferIsCutTo256WithItsMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
         output.messages.clear();
-        Run<W1T_CTcont_ReadContents>("CTcont_ReadContents " + std::to_string(object) + " " +
-                                         std::to_string(c.amount) + " %buf %t SYNC",
-                                     c.mode);
+        Run(&MakeCTcont_ReadContents,
+            "CTcont_ReadContents " + std::to_string(object) + " " + std::to_string(c.amount) + " %buf %t SYNC", c.mode);
         EXPECT_EQ(output.messages, c.messages);
         W1T_Variable* buffer = Find("%buf");
         ASSERT_NE(buffer, nullptr);
@@ -517,20 +517,20 @@ TEST_F(ContainerCommandsTest, AWrittenStringVariableReadsBack) {
     std::strcpy(text->GetText(), "hello");
     const std::string object = "\"" + container + "/greeting\"";
     // The access mode by number: the test's shell has no symbol table loaded.
-    Run<W1T_CTcont_OpenObject>("CTcont_OpenObject " + object + " %s @" + std::to_string(CTcont_accessWrite) +
-                               " 0 %empty %h %t SYNC");
+    Run(&MakeCTcont_OpenObject,
+        "CTcont_OpenObject " + object + " %s @" + std::to_string(CTcont_accessWrite) + " 0 %empty %h %t SYNC");
     ASSERT_EQ(Status(), CT_statusOK);
     W1T_Variable* handle = Find("%h");
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->GetType(), static_cast<CTuint32>(CTkvs_valtypUInt));  // made by the binding
-    Run<W1T_CTcont_WriteContents>("CTcont_WriteContents %h 1000 %text %empty %t SYNC");
+    Run(&MakeCTcont_WriteContents, "CTcont_WriteContents %h 1000 %text %empty %t SYNC");
     EXPECT_EQ(Status(), CT_statusOK);
     EXPECT_STREQ(Find("%text")->GetText(), "hello");  // the text stays
-    Run<W1T_CTcont_CloseObject>("CTcont_CloseObject %h 0 %t SYNC");
+    Run(&MakeCTcont_CloseObject, "CTcont_CloseObject %h 0 %t SYNC");
     EXPECT_EQ(Status(), CT_statusOK);
-    Run<W1T_CTcont_OpenObject>("CTcont_OpenObject " + object + " %s @" + std::to_string(CTcont_accessRead) +
-                               " 0 %empty %h %t SYNC");
-    Run<W1T_CTcont_ReadContents>("CTcont_ReadContents %h 5 %out %t SYNC");
+    Run(&MakeCTcont_OpenObject,
+        "CTcont_OpenObject " + object + " %s @" + std::to_string(CTcont_accessRead) + " 0 %empty %h %t SYNC");
+    Run(&MakeCTcont_ReadContents, "CTcont_ReadContents %h 5 %out %t SYNC");
     EXPECT_EQ(Status(), CT_statusOK);
     EXPECT_STREQ(Find("%out")->GetText(), "hello");
 }
@@ -540,13 +540,13 @@ TEST_F(ContainerCommandsTest, AMissingSetVariableIsAskedForAgainAndNeverMade) {
     ASSERT_EQ(CTkvs_Create(&result, nullptr), CT_statusOK);
     Make("%result", CTkvs_valtypKVSet, &result, sizeof result);
     input.answers = {std::string("%result")};
-    Run<W1T_CTcont_GetParameters>("CTcont_GetParameters \"" + container + "\" %s @5 7 %missing %t SYNC");
+    Run(&MakeCTcont_GetParameters, "CTcont_GetParameters \"" + container + "\" %s @5 7 %missing %t SYNC");
     ASSERT_EQ(input.asked.size(), 1u);
     EXPECT_NE(input.asked[0].find("Parameter"), std::string::npos) << input.asked[0];
     EXPECT_EQ(Find("%missing"), nullptr);
     EXPECT_EQ(Status(), static_cast<CTuint32>(CT_statusFail));  // the container has no such key
     input.asked.clear();
-    Run<W1T_CTcont_Create>("CTcont_Create \"x\" %s 0 %alsomissing %t SYNC");  // no answer: abandoned
+    Run(&MakeCTcont_Create, "CTcont_Create \"x\" %s 0 %alsomissing %t SYNC");  // no answer: abandoned
     ASSERT_EQ(input.asked.size(), 1u);
     EXPECT_NE(input.asked[0].find("Optional Arguments"), std::string::npos) << input.asked[0];
     EXPECT_EQ(Find("%alsomissing"), nullptr);
@@ -567,10 +567,10 @@ TEST_F(ContainerCommandsTest, TheJournalShowsWhatTheCommandsPass) {
     setenv(kJournalVariable, "calls.journal", 1);
     const std::string name = "\"" + container + "\"";
     const std::string h = std::to_string(object);
-    Run<W1T_CTcont_GetParameters>("CTcont_GetParameters " + name + " %s @5 7 %result %t SYNC");
-    Run<W1T_CTcont_GetParameters>("CTcont_GetParameters " + name + " %s @5 0 %result %t ASYNC");
-    Run<W1T_CTcont_ReadContents>("CTcont_ReadContents " + h + " 1000 %buf %t SYNC");
-    Run<W1T_CTcont_WriteContents>("CTcont_WriteContents " + h + " 4000 %text %empty %t SYNC");
+    Run(&MakeCTcont_GetParameters, "CTcont_GetParameters " + name + " %s @5 7 %result %t SYNC");
+    Run(&MakeCTcont_GetParameters, "CTcont_GetParameters " + name + " %s @5 0 %result %t ASYNC");
+    Run(&MakeCTcont_ReadContents, "CTcont_ReadContents " + h + " 1000 %buf %t SYNC");
+    Run(&MakeCTcont_WriteContents, "CTcont_WriteContents " + h + " 4000 %text %empty %t SYNC");
     unsetenv(kJournalVariable);
     // A count of 0 shows no keys: the client reads only the keys counted.
     const std::string head = container + "\", " + std::to_string(session) + ", ";
@@ -584,11 +584,7 @@ TEST_F(ContainerCommandsTest, TheJournalShowsWhatTheCommandsPass) {
 }
 
 TEST(ContainerSymbols, TheShippedTableNamesEverySymbolOfContainers) {
-    struct Named {
-        const char* name;
-        CTkey value;
-    };
-    const Named symbols[] = {
+    const NamedSymbol symbols[] = {
         {"CTcont_errNotFound", CTcont_errNotFound},
         {"CTcont_errExists", CTcont_errExists},
         {"CTcont_errBadName", CTcont_errBadName},
@@ -614,19 +610,7 @@ TEST(ContainerSymbols, TheShippedTableNamesEverySymbolOfContainers) {
         {"CTcont_keyAmount", CTcont_keyAmount},
         {"CTcont_keyPosition", CTcont_keyPosition},
     };
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-    for (const Named& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(pNXLSSymbolTable->NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(pNXLSSymbolTable->SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
-    VXsym_Shutdown();
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "values/ctfunction.h"
 
+#include "commands/command_tables.h"
 #include "ct_kvs.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,7 +139,7 @@ using Binder = BinderProbe::Binder;
 
 class CTfunctionTest : public ::testing::Test {
 protected:
-    void SetUp() override { shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit"); }
+    void SetUp() override { shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit"); }
     void TearDown() override { shell.reset(); }
 
     W1T_VariablesTable& Table() { return *shell->GetVarTab(); }
@@ -343,6 +345,164 @@ TEST_F(CTfunctionTest, InNoRunModeArgumentsAreBoundAndEchoedButNothingRuns) {
     EXPECT_NE(Table().GetVariable("%made"), nullptr);  // Out variables are made all the same
     EXPECT_EQ(Table().GetVariable("%return"), nullptr);
     EXPECT_EQ(output.echoes, std::vector<std::string>{"CTprobe_Out(%made)"});
+}
+
+// One variable at two positions of one call. The later position cannot retype
+// the variable that the earlier one holds (or give it a new text): it reports
+// the incompatible type and asks again, like any incompatible variable; the
+// call then runs with the answer, and what the earlier position points into
+// is still the variable's. A later position of a compatible type takes the
+// variable as it is.
+class TwoPositionsTest : public CTfunctionTest {
+protected:
+    void SetUp() override {
+        CTfunctionTest::SetUp();
+        for (const char* line : {"CTkvs_Create %k %e0", "CTkvs_PutInt %k @1 42 %e0", "CTkvs_PutString %k @8 \"text\" %e0",
+                                 "CTkvs_Create %n %e0", "CTtran_Initialize %t %empty", "Assign %s CTstring \"name\""}) {
+            Execute(line);
+        }
+        output.messages.clear();
+        output.echoes.clear();
+    }
+    W1T_EndResult_e Execute(const std::string& line) {
+        std::string copy = line;
+        return shell->ExecuteSingleCommand(copy.data(), Exec_Run);
+    }
+    // The echo of the line with the token at the position (0: none) replaced.
+    static std::string EchoOf(const std::string& line, long position, const std::string& answer) {
+        std::istringstream words(line);
+        std::string word;
+        std::string echo;
+        for (long index = 0; words >> word; ++index) {
+            if (position > 0 && index == position) word = answer;
+            echo += index == 0 ? word + "(" : (index == 1 ? "" : ",") + word;
+        }
+        return echo + ")";
+    }
+};
+
+TEST_F(TwoPositionsTest, ALaterPositionCannotRetypeAVariableThatAnEarlierOneHolds) {
+    struct Case {
+        const char* line;
+        const char* variable;  // the variable at two positions
+        long position;         // the later one, reported and asked again; 0 when it is accepted
+        CTuint32 kept;         // the variable's type after the call
+        const char* answer;    // what the tester answers for the later position
+    };
+    constexpr CTuint32 kKvs = CTkvs_valtypKVSet;
+    constexpr CTuint32 kTran = W1T_typeTranInfo;
+    const std::vector<Case> cases = {
+        // Key-value sets: every function with two outputs, and an In set
+        // followed by an Out on the same variable.
+        {"CTkvs_Create %v %v", "%v", 2, kKvs, "%spare"},
+        {"CTkvs_Clear %k %k", "%k", 2, kKvs, "%spare"},
+        {"CTkvs_Copy %n %k %k", "%k", 3, kKvs, "%spare"},
+        {"CTkvs_GetNextKey %k %v %v %e", "%v", 3, CTkvs_valtypSymbol, "%spare"},
+        {"CTkvs_GetType %k @1 %v %v", "%v", 4, W1T_typeValtyp, "%spare"},
+        {"CTkvs_NumElements %k %v %v", "%v", 3, CTkvs_valtypUInt, "%spare"},
+        {"CTkvs_GetBool %k @1 %v %v", "%v", 4, CTkvs_valtypBool, "%spare"},
+        {"CTkvs_GetError %k @1 %v %v", "%v", 0, CTkvs_valtypError, ""},
+        {"CTkvs_GetFloat %k @1 %v %v", "%v", 4, CTkvs_valtypFloat, "%spare"},
+        {"CTkvs_GetFRange %k @1 %v %v", "%v", 4, CTkvs_valtypFRange, "%spare"},
+        {"CTkvs_GetInt %k @1 %v %v", "%v", 4, CTkvs_valtypInt, "%spare"},
+        {"CTkvs_GetIRange %k @1 %v %v", "%v", 4, CTkvs_valtypIRange, "%spare"},
+        {"CTkvs_GetKVSet %k @1 %n %n", "%n", 4, kKvs, "%spare"},
+        {"CTkvs_GetObject %k @1 %v %v", "%v", 4, CTkvs_valtypSession, "%spare"},
+        {"CTkvs_GetStatus %k @1 %v %v", "%v", 4, CTkvs_valtypStatus, "%spare"},
+        {"CTkvs_GetString %k @8 %v %v", "%v", 4, CTkvs_valtypString, "%spare"},
+        {"CTkvs_GetSymbol %k @1 %v %v", "%v", 4, CTkvs_valtypSymbol, "%spare"},
+        {"CTkvs_GetUInt %k @1 %v %v", "%v", 4, CTkvs_valtypUInt, "%spare"},
+        // Sessions and their records.
+        {"CTses_Create %v \"NoSuchServer\" 0 %empty %v SYNC", "%v", 5, CTkvs_valtypSession, "%t"},
+        {"CTses_FindService %v 0 \"svc\" %empty %v SYNC", "%v", 5, CTkvs_valtypService, "%t"},
+        {"CTses_SendMessage %t %t SYNC", "%t", 0, kTran, ""},
+        // Groups.
+        {"CTgrp_Create %v 0 \"player\" 0 0 %empty %v SYNC", "%v", 7, CTkvs_valtypGroup, "%t"},
+        {"CTgrp_GetGroupInfo 0 @1 0 %n %n SYNC", "%n", 5, kKvs, "%t"},
+        {"CTgrp_GetParameters 0 @1 0 %n %n SYNC", "%n", 5, kKvs, "%t"},
+        {"CTgrp_GetParameterNames 0 @1 0 %n %n SYNC", "%n", 5, kKvs, "%t"},
+        {"CTgrp_GetParameterRange 0 @1 0 %n %n SYNC", "%n", 5, kKvs, "%t"},
+        {"CTgrp_GetRTC 0 %n %n SYNC", "%n", 3, kKvs, "%t"},
+        {"CTgrp_Retrieve 0 @1 0 %n %n SYNC", "%n", 5, kKvs, "%t"},
+        {"CTgrp_Return 0 \"x\" 0 %n %n SYNC", "%n", 5, kKvs, "%t"},
+        {"CTgrp_WaitGroup 0 %v %v 0 %n %t", "%v", 3, CTkvs_valtypGroup, "%spare"},
+        // Resources, call routing (an In text followed by the record), conferences.
+        {"CTsd_RetrieveSignals 0 1 1 %v %empty %empty %v SYNC", "%v", 7, CTkvs_valtypString, "%t"},
+        {"CTscr_MakeCall 0 %s %s %s 0 %empty %s SYNC", "%s", 7, CTkvs_valtypString, "%t"},
+        {"CTconf_Create %v 0 \"cfg\" 0 0 0 %empty %v SYNC", "%v", 8, CTkvs_valtypConference, "%t"},
+        // Containers.
+        {"CTcont_Create \"c\" 0 0 %n %n SYNC", "%n", 5, kKvs, "%t"},
+        {"CTcont_GetParameters \"c\" 0 @1 0 %n %n SYNC", "%n", 6, kKvs, "%t"},
+        {"CTcont_OpenObject \"c\" 0 @1 0 %empty %v %v SYNC", "%v", 7, CTkvs_valtypUInt, "%t"},
+        {"CTcont_ReadContents 1 1 %v %v SYNC", "%v", 4, CTkvs_valtypString, "%t"},
+        // Administration.
+        {"CTadm_AddProfile 0 \"a\" \"b\" %n %n SYNC", "%n", 5, kKvs, "%t"},
+        {"CTadm_UpdateProfile 0 \"a\" \"b\" %n %n SYNC", "%n", 5, kKvs, "%t"},
+        {"CTadm_GetProfileInfo 0 \"a\" \"b\" 0 %n %n SYNC", "%n", 6, kKvs, "%t"},
+        {"CTadm_GetSPState 0 \"sp\" %v %v SYNC", "%v", 4, CTkvs_valtypSymbol, "%t"},
+        {"CTadm_GetServerLevel 0 %v %v SYNC", "%v", 3, CTkvs_valtypInt, "%t"},
+        // Symbols: two outputs, and an In text followed by an Out on its variable.
+        {"CTsym_NameToSymbol 0 \"x\" %v %v", "%v", 4, CTkvs_valtypSymbol, "%spare"},
+        {"CTsym_NameToSymbol 0 %s %s %e", "%s", 3, CTkvs_valtypString, "%spare"},
+        {"CTsym_SymbolToName 0 @1 %v 10 %v", "%v", 5, CTkvs_valtypString, "%spare"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Table().RemoveVariable("%v");
+        Table().RemoveVariable("%spare");
+        output.messages.clear();
+        output.echoes.clear();
+        input.asked.clear();
+        input.answers = {std::string(c.answer)};
+        Execute(c.line);
+
+        std::vector<std::string> messages;
+        std::vector<std::string> asked;
+        if (c.position != 0) {
+            messages.push_back(std::string("ERROR: Variable '") + c.variable + "' at position " +
+                               std::to_string(c.position) + " has incompatible type.");
+            asked.push_back("( Arg" + std::to_string(c.position) + " ) ");
+        }
+        EXPECT_EQ(output.messages, messages);
+        ASSERT_EQ(input.asked.size(), asked.size());
+        if (!asked.empty()) {
+            EXPECT_NE(input.asked[0].find(asked[0]), std::string::npos) << input.asked[0];
+        }
+        // The call ran with the answer in the later position's place.
+        EXPECT_EQ(output.echoes, std::vector<std::string>{EchoOf(c.line, c.position, c.answer)});
+        ASSERT_NE(Table().GetVariable(c.variable), nullptr);
+        EXPECT_EQ(Table().GetVariable(c.variable)->GetType(), c.kept);
+    }
+}
+
+// The line that ended the process: the text lands in %e's own buffer, and the
+// error in the variable given for the fourth position.
+TEST_F(TwoPositionsTest, AStringAndItsErrorInOneVariableAskForTheError) {
+    input.answers = {std::string("%err")};
+    Execute("CTkvs_GetString %k @8 %e %e");
+    EXPECT_EQ(output.messages, std::vector<std::string>{"ERROR: Variable '%e' at position 4 has incompatible type."});
+    W1T_Variable* text = Table().GetVariable("%e");
+    ASSERT_EQ(text->GetType(), CTkvs_valtypString);
+    EXPECT_STREQ(text->GetText(), "text");
+    EXPECT_EQ(Table().GetVariable("%err")->GetType(), CTkvs_valtypError);
+    EXPECT_EQ(Return(), CT_statusOK);
+
+    // Unanswered, the command is abandoned: no call, and %e stays the string.
+    input.answers = {std::nullopt};
+    output.messages.clear();
+    Execute("CTkvs_GetString %k @8 %e %e");
+    EXPECT_EQ(output.messages, std::vector<std::string>{"ERROR: Variable '%e' at position 4 has incompatible type."});
+    EXPECT_EQ(Table().GetVariable("%e")->GetType(), CTkvs_valtypString);
+}
+
+// A text that an In position hands on is not freed by a later Out position
+// of the same variable, also when that one asks for the same type.
+TEST_F(TwoPositionsTest, AnOutPositionKeepsTheTextThatAnInPositionHandsOn) {
+    const char* before = Table().GetVariable("%s")->GetText();
+    input.answers = {std::string("%key")};
+    Execute("CTsym_NameToSymbol 0 %s %s %e");
+    EXPECT_EQ(Table().GetVariable("%s")->GetText(), before);
+    EXPECT_STREQ(Table().GetVariable("%s")->GetText(), "name");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "ct_errors.h"
 #include "ct_kvs.h"
 #include "platform/ctapi/handles.h"
+#include "shipped_symbols.h"
+#include "test_set.h"
 #include "vx_symbols.h"
 
 #include <gtest/gtest.h>
@@ -63,26 +65,14 @@ std::string ValueText(CTvaltyp type, CTuint32 value) {
     return result;
 }
 
-class ScopedSet {
-public:
-    ScopedSet() { EXPECT_EQ(CTkvs_Create(&handle_, nullptr), CT_statusOK); }
-    ~ScopedSet() { CTkvs_Destroy(handle_, nullptr); }
-    ScopedSet(const ScopedSet&) = delete;
-    ScopedSet& operator=(const ScopedSet&) = delete;
-    operator CTkvs_ct() const { return handle_; }
-
-private:
-    CTkvs_ct handle_ = 0;
-};
-
 TEST(DEtoAText, AnEmptySetIsTwoBraces) {
-    ScopedSet set;
+    TestSet set;
     EXPECT_EQ(SetText(set), "{}");
     EXPECT_EQ(SetText(CT_kvsEmpty), "{}");
 }
 
 TEST(DEtoAText, AFlatSetShowsOneLinePerEntryInOrder) {
-    ScopedSet set;
+    TestSet set;
     const CTuint32 session = IssueHandle(CTkvs_valtypSession);
     const CTirange irange{-1, 5};
     const CTfrange frange{0.5F, -2.0F};
@@ -126,9 +116,9 @@ TEST(DEtoAText, AFlatSetShowsOneLinePerEntryInOrder) {
 }
 
 TEST(DEtoAText, ANestedSetOpensOnItsEntryLineOneLevelDeeper) {
-    ScopedSet inner;
-    ScopedSet middle;
-    ScopedSet outer;
+    TestSet inner;
+    TestSet middle;
+    TestSet outer;
     ASSERT_EQ(CTkvs_PutString(inner, kAlpha, "12", nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutKVSet(middle, kKeyB, inner, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutKVSet(middle, kKeyC, CT_kvsEmpty, nullptr), CT_statusOK);
@@ -157,7 +147,7 @@ TEST(DEtoAText, ANestedSetOpensOnItsEntryLineOneLevelDeeper) {
 }
 
 TEST(DEtoAText, ArraysListTheirItemsInBrackets) {
-    ScopedSet set;
+    TestSet set;
     const CTuint32 first = IssueHandle(CTkvs_valtypGroup);
     const CTuint32 second = IssueHandle(CTkvs_valtypGroup);
     const CTint32 ints[] = {-1, 2};
@@ -189,7 +179,7 @@ TEST(DEtoAText, ArraysListTheirItemsInBrackets) {
 }
 
 TEST(DEtoAText, WithoutATranslatorEveryKeyIsANumber) {
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(CTkvs_PutSymbol(set, kAlpha, kAlpha, nullptr), CT_statusOK);
     EXPECT_EQ(SetText(set, nullptr, nullptr), "{\n    @10486785 (SYMBOL) = @10486785\n}");
 }
@@ -205,7 +195,7 @@ std::string ChainText(CTuint32 level, CTuint32 innermost) {
 }
 
 TEST(DEtoAText, SetsBeyondTheLevelBoundPrintAsBracesWithDots) {
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(CTkvs_PutInt(set, 1, 1, nullptr), CT_statusOK);
     CTuint32 levels = 1;
     for (; levels < DEtoA_maxLevels; ++levels) ASSERT_EQ(CTkvs_PutKVSet(set, 2, set, nullptr), CT_statusOK);
@@ -220,7 +210,7 @@ TEST(DEtoAText, SetsBeyondTheLevelBoundPrintAsBracesWithDots) {
 }
 
 TEST(DEtoAText, AnOverlongTextIsCutAtTheLengthBound) {
-    ScopedSet set;
+    TestSet set;
     const std::string big(CTkvs_maxStringLength, 'b');
     const CTuint32 entries = DEtoA_maxTextLength / CTkvs_maxStringLength + 1;
     for (CTuint32 key = 1; key <= entries; ++key) {
@@ -294,11 +284,6 @@ TEST(DEtoARefusal, ABadHandleOrAnUnsupportedTypeGivesNoText) {
     DEtoA_Free(nullptr);
 }
 
-std::string DataPath(const char* file) {
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    return std::string(folder != nullptr ? folder : "data") + "/" + file;
-}
-
 TEST(SymbolTranslator, NamesSymbolsThroughTheLoadedTable) {
     char name[16];
     VXsym_Shutdown();
@@ -316,8 +301,8 @@ TEST(SymbolTranslator, NamesSymbolsThroughTheLoadedTable) {
     EXPECT_EQ(VXsym_SymbolTranslator(0x00E00404, nullptr, 4, nullptr), 0);
 
     // The formatter with the shipped table and its translator, as the shell calls it.
-    ScopedSet inner;
-    ScopedSet outer;
+    TestSet inner;
+    TestSet outer;
     ASSERT_EQ(CTkvs_PutString(inner, 0x00E00404, "12", nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutInt(outer, 0x10000852, 5, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutKVSet(outer, kSeven, inner, nullptr), CT_statusOK);

@@ -1,5 +1,6 @@
-#include "shell/flow_commands.h"
+#include "commands/flow_commands.h"
 
+#include "commands/command_tables.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "io/output.h"
@@ -56,7 +57,7 @@ class FlowCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearInterrupt();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
     }
     void TearDown() override {
         shell.reset();
@@ -266,7 +267,7 @@ TEST_F(FlowCommandsTest, NextOutsideALoopIsRefusedInsideOneEndsThePass) {
     EXPECT_EQ(lastResult, W1T_Quit);
 
     W1T_Input loopInput;
-    W1T_Shell loop(&loopInput, &output, shell->GetVarTab(), 1, "StopShell");
+    W1T_Shell loop(*shell, &loopInput, &output, 1, "StopShell");
     W1T_NextCmd nested(&loop);
     EXPECT_EQ(Execute(nested, "Next"), "");
     EXPECT_EQ(lastResult, W1T_Continue);

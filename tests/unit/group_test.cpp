@@ -18,8 +18,10 @@
 #include "platform/mediasim/groups.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "shipped_symbols.h"
 #include "sim_protocol.h"
 #include "temp_folder.h"
+#include "test_set.h"
 #include "vx_symbols.h"
 
 #include <gtest/gtest.h>
@@ -45,36 +47,6 @@ constexpr CTkey kConditionA = 0x00700402;
 constexpr CTkey kConditionB = 0x00700403;
 constexpr CTkey kActionStop = 0x00A00470;
 constexpr CTkey kUserKey = 0x00400401;
-
-// A key-value set of the library, destroyed with the object.
-class Kvs {
-public:
-    Kvs() { EXPECT_EQ(CTkvs_Create(&handle, nullptr), CT_statusOK); }
-    ~Kvs() { CTkvs_Destroy(handle, nullptr); }
-    Kvs(const Kvs&) = delete;
-    Kvs& operator=(const Kvs&) = delete;
-    operator CTkvs_ct() const { return handle; }
-
-    Kvs& Symbol(CTkey key, CTkey value) { return Checked(CTkvs_PutSymbol(handle, key, value, nullptr)); }
-    Kvs& Int(CTkey key, CTint32 value) { return Checked(CTkvs_PutInt(handle, key, value, nullptr)); }
-    Kvs& UInt(CTkey key, CTuint32 value) { return Checked(CTkvs_PutUInt(handle, key, value, nullptr)); }
-    Kvs& Status(CTkey key, CTstatus value) { return Checked(CTkvs_PutStatus(handle, key, value, nullptr)); }
-    Kvs& String(CTkey key, const std::string& value) {
-        return Checked(CTkvs_PutString(handle, key, value.c_str(), nullptr));
-    }
-    Kvs& Strings(CTkey key, const std::vector<std::string>& texts) {
-        std::vector<const char*> items;
-        for (const std::string& text : texts) items.push_back(text.c_str());
-        return Checked(CTkvs_PutStringArray(handle, key, items.data(), static_cast<CTuint32>(items.size()), nullptr));
-    }
-
-private:
-    Kvs& Checked(CTstatus status) {
-        EXPECT_EQ(status, CT_statusOK);
-        return *this;
-    }
-    CTkvs_ct handle = 0;
-};
 
 // A set's entries as one line, in their order: key (hex) = value.
 std::string Entries(CTkvs_ct kvs) {
@@ -202,7 +174,7 @@ protected:
     }
 
     CTses_ct Open(const char* name, CTuint32 act = 0) {
-        Kvs options;
+        TestSet options;
         options.String(Sim_keyServerName, name);
         CTses_ct opened = 0;
         CTtranInfo tran = Record();
@@ -265,35 +237,35 @@ protected:
         return Of(VXaia_SendRequest(session, channel, request, entries, 0, &tran, 0, 0), tran);
     }
     Answer Send(const char* channel, CTkey request, CTkvs_ct entries) {
-        Kvs reply;
+        TestSet reply;
         return Ask(channel, request, entries, reply);
     }
     Answer Send(const char* channel, CTkey request) {
-        Kvs none;
+        TestSet none;
         return Send(channel, request, none);
     }
     Answer Succeed(const char* channel, CTkey qualifier) {
-        Kvs entries;
+        TestSet entries;
         entries.Symbol(Sim_keyQualifier, qualifier).Symbol(Sim_keyCondition, Sim_symNone);
         return Send(channel, Sim_msgSucceedCommand, entries);
     }
     Answer Trigger(const char* channel, CTkey condition) {
-        Kvs entries;
+        TestSet entries;
         entries.Symbol(Sim_keyCondition, condition);
         return Send(channel, Sim_msgTriggerRTC, entries);
     }
     Answer Buffer(const char* channel, const std::vector<std::string>& words) {
-        Kvs entries;
+        TestSet entries;
         entries.Strings(Sim_keySignals, words);
         return Send(channel, Sim_msgBufferSignals, entries);
     }
     Answer Automated(const char* channel) {
-        Kvs entries;
+        TestSet entries;
         entries.Symbol(Sim_keyOperatingMode, Sim_modeAutomated);
         return Send(channel, Sim_msgSetOperatingMode, entries);
     }
     Answer Inbound(const char* channel, const char* caller, const char* called) {
-        Kvs entries;
+        TestSet entries;
         entries.String(Sim_keyCallerID, caller).String(Sim_keyCalledID, called);
         return Send(channel, Sim_msgGenerateInbound, entries);
     }
@@ -310,7 +282,7 @@ protected:
         std::string signals;  // its Sd_keySignals
     };
     Taken Take(CTses_ct from = 0) {
-        Kvs into;
+        TestSet into;
         CTtranInfo tran{52, into, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         const CTstatus status = CTses_WaitEvent(from != 0 ? from : session, 0, &tran);
         return {status, tran, Entries(into), Signals(into)};
@@ -319,14 +291,14 @@ protected:
 
     // The group's information, all of it or of one key.
     std::string Info(CTgrp_ct group, CTkey key = 0) {
-        Kvs info;
+        TestSet info;
         const CTkey keys[] = {key, Kvs_keyEnd};
         CTtranInfo tran = Record();
         last = Of(CTgrp_GetGroupInfo(group, keys, key != 0 ? 1 : 0, info, &tran, CT_modeSync), tran);
         return last == kOK ? Entries(info) : "<refused>";
     }
 
-    Kvs data;
+    TestSet data;
     SimServer* server = nullptr;
     SimBoard* board = nullptr;
     CTses_ct session = 0;
@@ -381,7 +353,7 @@ TEST(GroupConfiguration, NamesResourcesAndOptionallyAChannel) {
 // ---- Groups on channels -----------------------------------------------------
 
 TEST_F(GroupTest, CreateTakesTheNamedOrTheFirstFreeFittingChannel) {
-    Kvs recorderOnly;
+    TestSet recorderOnly;
     const CTuint32 recorder[] = {Sim_resRecorder};
     ASSERT_EQ(CTkvs_PutUIntArray(recorderOnly, Sim_keyResourcesAvailable, recorder, 1, nullptr), CT_statusOK);
     ASSERT_EQ(Send("Chan2", Sim_msgSetResourcesAvailable, recorderOnly), kOK);
@@ -456,8 +428,8 @@ TEST_F(GroupTest, InformationAndTheChannelsStateShowTheGroup) {
     EXPECT_EQ(last, Refused(CTerr_KeyNotFound));
 
     // The simulator's state reply lists the resources in the group.
-    Kvs none;
-    Kvs reply;
+    TestSet none;
+    TestSet reply;
     ASSERT_EQ(Ask("Chan2", Sim_msgGetState, none, reply), kOK);
     const CTuint32* items = nullptr;
     CTuint32 count = 0;
@@ -465,21 +437,21 @@ TEST_F(GroupTest, InformationAndTheChannelsStateShowTheGroup) {
     EXPECT_EQ(std::vector<CTuint32>(items, items + count), (std::vector<CTuint32>{14, 10}));
 
     // Information put is kept beside the group's own, which cannot be put.
-    Kvs mine;
+    TestSet mine;
     mine.String(kUserKey, "note");
     CTtranInfo tran = Record();
     ASSERT_EQ(Of(CTgrp_PutGroupInfo(group, mine, &tran, CT_modeSync), tran), kOK);
     EXPECT_EQ(tran.eventID, CTgrp_evtPutGroupInfoDone);
     EXPECT_EQ(Info(group), own + "; 00400401=\"note\"");
     EXPECT_EQ(Info(group, kUserKey), "00400401=\"note\"");
-    Kvs theirs;
+    TestSet theirs;
     theirs.Int(0x00400402, 1).UInt(CTgrp_keyACT, 1);
     tran = Record();
     EXPECT_EQ(Of(CTgrp_PutGroupInfo(group, theirs, &tran, CT_modeSync), tran), Refused(CTerr_WrongState));
     EXPECT_EQ(Info(group), own + "; 00400401=\"note\"");
 
     // A result set is emptied first; a refused query leaves it alone.
-    Kvs result;
+    TestSet result;
     result.Int(0x00400409, 9);
     const CTkey channelKey[] = {CTgrp_keyChannel, Kvs_keyEnd};
     tran = Record();
@@ -513,12 +485,12 @@ TEST_F(GroupTest, InformationAndTheChannelsStateShowTheGroup) {
 
 TEST_F(GroupTest, RunTimeControlsAreKeptWhole) {
     const CTgrp_ct group = Make("player");
-    Kvs rtc;
+    TestSet rtc;
     rtc.Symbol(kConditionA, kActionStop).Int(0x00400402, 3);
     CTtranInfo tran = Record();
     ASSERT_EQ(Of(CTgrp_SetRTC(group, rtc, &tran, CT_modeSync), tran), kOK);
     EXPECT_EQ(tran.eventID, CTgrp_evtSetRTCDone);
-    Kvs out;
+    TestSet out;
     out.Int(0x00400409, 1);
     const CTkvs_ct before = out;
     tran = Record();
@@ -540,21 +512,21 @@ TEST_F(GroupTest, ParametersHaveNamesValuesAndRangesPerResource) {
     const CTgrp_ct group = Make("player recorder");
     ASSERT_NE(group, 0u);
     const auto get = [&](CTkey key, CTuint32 count) {
-        Kvs out;
+        TestSet out;
         const CTkey keys[] = {key, Kvs_keyEnd};
         CTtranInfo tran = Record();
         last = Of(CTgrp_GetParameters(group, keys, count, out, &tran, CT_modeSync), tran);
         return last == kOK ? Entries(out) : "<refused>";
     };
     const auto names = [&](CTkey key, CTuint32 count) {
-        Kvs out;
+        TestSet out;
         const CTkey keys[] = {key};
         CTtranInfo tran = Record();
         last = Of(CTgrp_GetParameterNames(group, keys, count, out, &tran, CT_modeSync), tran);
         return last == kOK ? Entries(out) : "<refused>";
     };
     const auto ranges = [&](CTkey key, CTuint32 count) {
-        Kvs out;
+        TestSet out;
         const CTkey keys[] = {key};
         CTtranInfo tran = Record();
         last = Of(CTgrp_GetParameterRange(group, keys, count, out, &tran, CT_modeSync), tran);
@@ -571,18 +543,18 @@ TEST_F(GroupTest, ParametersHaveNamesValuesAndRangesPerResource) {
 
     struct SetCase {
         const char* what;
-        std::function<void(Kvs&)> entries;
+        std::function<void(TestSet&)> entries;
         Answer answer;
     };
     const SetCase cases[] = {
-        {"within range", [](Kvs& k) { k.Int(Plyr_keyVolume, -10).Int(Plyr_keySpeed, 4); }, kOK},
-        {"over the range", [](Kvs& k) { k.Int(Plyr_keyVolume, 2).Int(Plyr_keySpeed, 11); }, Refused(CTerr_BadArgument)},
-        {"of another type", [](Kvs& k) { k.UInt(Rcdr_keyMaxTime, 5); }, Refused(CTerr_WrongType)},
-        {"no parameter", [](Kvs& k) { k.Int(Plyr_keyVolume, 1).Int(kUserKey, 1); }, Refused(CTerr_KeyNotFound)},
+        {"within range", [](TestSet& k) { k.Int(Plyr_keyVolume, -10).Int(Plyr_keySpeed, 4); }, kOK},
+        {"over the range", [](TestSet& k) { k.Int(Plyr_keyVolume, 2).Int(Plyr_keySpeed, 11); }, Refused(CTerr_BadArgument)},
+        {"of another type", [](TestSet& k) { k.UInt(Rcdr_keyMaxTime, 5); }, Refused(CTerr_WrongType)},
+        {"no parameter", [](TestSet& k) { k.Int(Plyr_keyVolume, 1).Int(kUserKey, 1); }, Refused(CTerr_KeyNotFound)},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Kvs entries;
+        TestSet entries;
         c.entries(entries);
         CTtranInfo tran = Record();
         EXPECT_EQ(Of(CTgrp_SetParameters(group, entries, &tran, CT_modeSync), tran), c.answer);
@@ -596,7 +568,7 @@ TEST_F(GroupTest, ParametersHaveNamesValuesAndRangesPerResource) {
     EXPECT_EQ(get(Plyr_keyVolume, 0), "00A00410=-10; 00A00411=4");
     EXPECT_EQ(names(Rcdr_keyMaxTime, 1), "00B00410=false");
     EXPECT_EQ(ranges(Rcdr_keyMaxTime, 1), "<refused>");
-    Kvs recorder;
+    TestSet recorder;
     recorder.Int(Rcdr_keyMaxTime, 10);
     tran = Record();
     EXPECT_EQ(Of(CTgrp_SetParameters(group, recorder, &tran, CT_modeSync), tran), Refused(CTerr_KeyNotFound));
@@ -674,8 +646,8 @@ TEST_F(GroupTest, CommandsRunOnTheChannelWithTheirParticulars) {
         EXPECT_EQ(c.particulars(channel.Command().particulars), c.expected);
     }
     // The state reply carries the play's list and offset.
-    Kvs none;
-    Kvs reply;
+    TestSet none;
+    TestSet reply;
     ASSERT_EQ(Ask("Chan1", Sim_msgGetState, none, reply), kOK);
     const char* const* tvms = nullptr;
     CTuint32 count = 0;
@@ -700,7 +672,7 @@ struct EndCase {
 };
 
 TEST_F(GroupTest, ACommandsCompletionGoesToItsOwnerWithItsTranID) {
-    Kvs commandRtc;
+    TestSet commandRtc;
     commandRtc.Symbol(kConditionA, kActionStop);
     const auto none = [](CTgrp_ct) {};
     const EndCase cases[] = {
@@ -708,7 +680,7 @@ TEST_F(GroupTest, ACommandsCompletionGoesToItsOwnerWithItsTranID) {
          "10000855=@00A00431; 1000085C=@00000400", 0},
         {"fail", none,
          [&](CTgrp_ct) {
-             Kvs entries;
+             TestSet entries;
              entries.Status(Sim_keyStatus, CT_statusFail).Symbol(Sim_keyError, 0x00A00455).Int(Sim_keySubError, 3);
              return Send("Chan1", Sim_msgFailCommand, entries);
          },
@@ -717,7 +689,7 @@ TEST_F(GroupTest, ACommandsCompletionGoesToItsOwnerWithItsTranID) {
          Sim_qualCondition, 0, "10000855=@0070041C; 1000085C=@00700402", 0},
         {"the group's RTC",
          [&](CTgrp_ct g) {
-             Kvs rtc;
+             TestSet rtc;
              rtc.Int(kConditionB, 1);
              CTtranInfo tran = Record();
              ASSERT_EQ(CTgrp_SetRTC(g, rtc, &tran, CT_modeSync), CT_statusOK);
@@ -863,7 +835,7 @@ TEST_F(GroupTest, ARetrievalEndsWhenTheBufferHoldsItsSignals) {
 
     // Or when Succeed supplies them.
     ASSERT_EQ(Retrieve(group, 5, CT_modeAsync, &started), kStarted);
-    Kvs succeed;
+    TestSet succeed;
     succeed.Symbol(Sim_keyQualifier, Sim_symNone)
         .Symbol(Sim_keyCondition, Sim_symNone)
         .Strings(Sim_keySignals, {"8", "9"});
@@ -937,7 +909,7 @@ TEST_F(GroupTest, BusyResourcesAndAdjustmentsNeedTheRightState) {
     EXPECT_EQ(Entries(data), "00A00410=10");
     ASSERT_EQ(adjust(group, Plyr_adjustDown, true), kOK);
     EXPECT_EQ(Entries(data), "00A00410=10; 00A00411=-1");
-    Kvs out;
+    TestSet out;
     const CTkey keys[] = {Plyr_keyVolume, Kvs_keyEnd};
     tran = Record();
     ASSERT_EQ(CTgrp_GetParameters(group, keys, 0, out, &tran, CT_modeSync), CT_statusOK);
@@ -954,7 +926,7 @@ TEST_F(GroupTest, StoppingAsynchronouslyNeedsRoomForBothEvents) {
     const CTgrp_ct group = Make("Chan1: player");
     CTtranInfo started{};
     ASSERT_EQ(Play(group, CT_modeAsync, CT_kvsEmpty, &started), kStarted);
-    Kvs empty;
+    TestSet empty;
     CTtranInfo put{52, CT_kvsEmpty, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i + 1 < kSimMaxQueuedEvents; ++i) {
         ASSERT_EQ(CTses_PutEvent(session, empty, &put), CT_statusOK);
@@ -984,7 +956,7 @@ TEST_F(GroupTest, AnOfferedCallIsTakenByTheNextWaitGroup) {
     ASSERT_EQ(Inbound("Chan6", "500", "600"), kOK);
     EXPECT_EQ(Info(held, CTgrp_keyCallerID), "00900443=\"300\"");
 
-    Kvs got;
+    TestSet got;
     got.Int(0x00400409, 1);
     CTgrp_ct group = 0;
     CTuint32 act = 0;
@@ -1038,7 +1010,7 @@ TEST_F(GroupTest, AnOfferedCallIsTakenByTheNextWaitGroup) {
 TEST_F(GroupTest, WaitGroupWaitsItsTimeOutWithoutACall) {
     SteppingClock clock;
     const ClockInUse inUse(clock);
-    Kvs got;
+    TestSet got;
     CTgrp_ct group = 0;
     CTuint32 act = 0;
     const CTuint32 before = clock.TickCount();
@@ -1057,7 +1029,7 @@ TEST_F(GroupTest, GroupsAreHandedOffReturnedAndRetrieved) {
     CTtranInfo tran = Record();
     ASSERT_EQ(CTses_RegisterService(service, "svc", CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
     const CTgrp_ct group = Make("Chan2: player", 0, 31);
-    Kvs got;
+    TestSet got;
     CTgrp_ct received = 0;
     CTuint32 act = 0;
 
@@ -1149,7 +1121,7 @@ TEST_F(GroupTest, AClosingSessionsGroupsGoBackOrAway) {
     const CTgrp_ct lost = Make("Chan5: recorder", first);
     tran = Record();
     ASSERT_EQ(CTgrp_HandOff(kept, "svc", "", 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
-    Kvs got;
+    TestSet got;
     CTgrp_ct received = 0;
     CTuint32 act = 0;
     ASSERT_EQ(CTgrp_WaitGroup(second, &received, &act, 0, got, &tran), CT_statusOK);
@@ -1189,7 +1161,7 @@ struct RefusalCase {
 TEST_F(GroupTest, EveryCallRefusesAGroupHandleThatNamesNoGroup) {
     const CTgrp_ct destroyed = Make("player sigdetector");
     ASSERT_EQ(Destroy(destroyed), kOK);
-    Kvs out;
+    TestSet out;
     const CTkvs_ct set = out;
     const CTkey keys[] = {Plyr_keyVolume, Kvs_keyEnd};
     const char* const names[] = {"a.vox"};
@@ -1253,7 +1225,7 @@ TEST_F(GroupTest, EveryCallRefusesAGroupHandleThatNamesNoGroup) {
 
 TEST_F(GroupTest, ArgumentsAreCheckedBeforeAnythingChanges) {
     const CTgrp_ct group = Make("Chan1: player sigdetector siggenerator recorder");
-    Kvs live;
+    TestSet live;
     CTkvs_ct dead = 0;
     ASSERT_EQ(CTkvs_Create(&dead, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_Destroy(dead, nullptr), CT_statusOK);
@@ -1351,7 +1323,7 @@ TEST_F(GroupTest, TheJournalShowsKeyAndNameListsAsPassed) {
     TempFolder folder;
     setenv(kJournalVariable, "calls.journal", 1);
     const CTgrp_ct group = Make("player");
-    Kvs out;
+    TestSet out;
     std::remove("calls.journal");
     const std::string g = std::to_string(group);
     const std::string set = std::to_string(static_cast<CTkvs_ct>(out));
@@ -1386,11 +1358,7 @@ TEST_F(GroupTest, TheJournalShowsKeyAndNameListsAsPassed) {
 // ---- The shipped symbol table -----------------------------------------------
 
 TEST(GroupSymbols, TheShippedTableNamesEverySymbolOfGroupsAndResources) {
-    struct Named {
-        const char* name;
-        CTkey value;
-    };
-    const Named symbols[] = {
+    const NamedSymbol symbols[] = {
         {"CTgrp_evtCreateDone", CTgrp_evtCreateDone},
         {"CTgrp_evtDestroyDone", CTgrp_evtDestroyDone},
         {"CTgrp_evtConfigureDone", CTgrp_evtConfigureDone},
@@ -1437,19 +1405,7 @@ TEST(GroupSymbols, TheShippedTableNamesEverySymbolOfGroupsAndResources) {
         {"Sim_cmdRetrieveSignals", Sim_cmdRetrieveSignals},
         {"Sim_cmdSendSignals", Sim_cmdSendSignals},
     };
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-    for (const Named& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(pNXLSSymbolTable->NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(pNXLSSymbolTable->SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
-    VXsym_Shutdown();
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

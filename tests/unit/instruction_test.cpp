@@ -1,5 +1,6 @@
 #include "shell/instruction.h"
 
+#include "commands/command_tables.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "io/output.h"
@@ -67,7 +68,7 @@ protected:
 
     ScriptedInput input;
     RecordingOutput output;
-    std::unique_ptr<W1T_Shell> shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+    std::unique_ptr<W1T_Shell> shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
 };
 
 // Every token of the line, by ParseLine from index 0 on. Checks that once an

@@ -1,8 +1,9 @@
-// The JUnit report: the XML writer (escaping, counts, cases), and the hooks
-// as Run, Assert and On feed them in a shell.
+// The JUnit report: the XML writer (escaping, counts, cases), and the report
+// as the run's listener, which Run, Assert and On feed through their shell.
 #include "shell/junit_report.h"
 
-#include "shell/flow_commands.h"
+#include "commands/command_tables.h"
+#include "commands/flow_commands.h"
 #include "shell/interrupt.h"
 #include "shell/shell.h"
 #include "temp_folder.h"
@@ -12,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <regex>
 #include <string>
 
 namespace {
@@ -152,38 +152,59 @@ TEST(JUnitReportXml, ACaseStillOpenAtTheEndIsFailed) {
 }
 
 // ---------------------------------------------------------------------------
-// The hooks, fed by the shell's Run, Assert and On
+// The listener, fed by the shell's Run, Assert and On
 
-// The report with every time attribute shown as "T".
+// The report with every time attribute's value ("1.234") shown as "T".
 std::string WithoutTimes(const std::string& xml) {
-    return std::regex_replace(xml, std::regex("time=\"[0-9]+\\.[0-9]{3}\""), "time=\"T\"");
+    const std::string attribute = "time=\"";
+    std::string plain;
+    std::size_t from = 0;
+    for (std::size_t at = xml.find(attribute); at != std::string::npos; at = xml.find(attribute, from)) {
+        const std::size_t value = at + attribute.size();
+        const std::size_t end = xml.find('"', value);
+        if (end == std::string::npos) break;
+        const std::string seconds = xml.substr(value, end - value);
+        const std::size_t point = seconds.find('.');
+        const bool isTime = point != std::string::npos && point > 0 && seconds.size() - point == 4 &&
+                            seconds.find_first_not_of("0123456789.") == std::string::npos &&
+                            seconds.find('.', point + 1) == std::string::npos;
+        plain += xml.substr(from, value - from) + (isTime ? "T" : seconds) + '"';
+        from = end + 1;
+    }
+    return plain + xml.substr(from);
 }
 
-class JUnitReportHooksTest : public ::testing::Test {
+class JUnitListenerTest : public ::testing::Test {
 protected:
-    void SetUp() override { shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit"); }
-    void TearDown() override {
-        shell.reset();
-        JUnitReportFinish();
-    }
+    void SetUp() override { shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit"); }
+    void TearDown() override { shell.reset(); }
     void Type(std::vector<std::string> lines) {
         input.lines.assign(lines.begin(), lines.end());
         shell->Run(Exec_Run);
     }
+    // Hands the shell a report to the file.
+    void Report(const char* path) { shell->SetListener(MakeJUnitListener(path)); }
 
     ScriptedInput input;
     RecordingOutput output;
     std::unique_ptr<W1T_Shell> shell;
 };
 
-TEST_F(JUnitReportHooksTest, TheScriptsTheTopLevelShellRunsAreTheCases) {
+TEST(JUnitWithoutTimes, ShowsEveryTimeAsT) {
+    EXPECT_EQ(WithoutTimes("<a time=\"1.234\" b=\"1.234\"/><c time=\"12.000\"/><d time=\"x.123\"/>"),
+              "<a time=\"T\" b=\"1.234\"/><c time=\"T\"/><d time=\"x.123\"/>");
+}
+
+TEST_F(JUnitListenerTest, TheScriptsTheTopLevelShellRunsAreTheCases) {
     TempFolder folder;
     TempFolder::Write("pass.sim", "Rem all well\n");
     TempFolder::Write("outer.sim", "Assert 1 == 2 continue\nRun inner\nRem not reached\n");
     TempFolder::Write("inner.sim", "\nAssert 1 == 2 quit\n");
-    JUnitReportStart("report.xml");
+    Report("report.xml");
     Type({"Assert 1 == 2 continue", "Run pass", "Run outer", "Run missing", "For 2", "Run pass", "Next"});
-    ASSERT_EQ(JUnitReportFinish(), 1);
+    EXPECT_EQ(TempFolder::Read("report.xml"), "<missing>");
+    // The top-level shell ends: the report is written.
+    shell.reset();
     EXPECT_EQ(WithoutTimes(TempFolder::Read("report.xml")),
               kHead +
                   "<testsuite name=\"Kalder\" tests=\"5\" failures=\"2\" errors=\"0\" skipped=\"0\" time=\"T\">\n"
@@ -207,7 +228,7 @@ TEST_F(JUnitReportHooksTest, TheScriptsTheTopLevelShellRunsAreTheCases) {
     EXPECT_EQ(entries, 3 + 3 * 2 + 1);  // the scripts, their .log and .err files, the report
 }
 
-TEST(JUnitReportInterruptTest, AnInterruptedScriptFailsAtItsLine) {
+TEST(JUnitListenerInterruptTest, AnInterruptedScriptFailsAtItsLine) {
     TempFolder folder;
     TempFolder::Write("s.sim", "Rem one\nRem two\nRem three\n");
     ScriptedInput input;
@@ -216,14 +237,13 @@ TEST(JUnitReportInterruptTest, AnInterruptedScriptFailsAtItsLine) {
     output.onEcho = [](const std::string& text) {
         if (text == "Run s ") RaiseInterrupt();
     };
-    JUnitReportStart("report.xml");
     {
-        W1T_Shell shell(&input, &output, nullptr, 0, "Quit");
+        W1T_Shell shell(KalderRegistry(), &input, &output, "Quit");
+        shell.SetListener(MakeJUnitListener("report.xml"));
         input.lines = {"Run s"};
         shell.Run(Exec_Run);
     }
     ClearInterrupt();
-    ASSERT_EQ(JUnitReportFinish(), 1);
     EXPECT_NE(
         TempFolder::Read("report.xml")
             .find("<failure message=\"Script interrupted - &quot;s.sim&quot; on line 1.\" type=\"ScriptFailed\">"),
@@ -231,39 +251,77 @@ TEST(JUnitReportInterruptTest, AnInterruptedScriptFailsAtItsLine) {
         << TempFolder::Read("report.xml");
 }
 
-TEST_F(JUnitReportHooksTest, AnOnQuitInAScriptIsADetailOfItsCase) {
+TEST_F(JUnitListenerTest, AnOnQuitInAScriptIsADetailOfItsCase) {
     TempFolder folder;
-    JUnitReportStart("report.xml");
+    Report("report.xml");
     W1T_OnCmd on(shell.get());
     std::string line = "On Fail Quit";
     on.Execute(line.data(), Exec_Run);
     // At the prompt the quit belongs to no case.
     EXPECT_EQ(on.Action(3), W1T_Quit);
-    JUnitReportScriptBegin("api.sim");
+    shell->Listener().ScriptBegin("api.sim");
     EXPECT_EQ(on.Action(3), W1T_Quit);
     EXPECT_EQ(on.Action(1), W1T_Continue);
-    JUnitReportScriptEnd("Script execution failed - \"api.sim\" on line 4.");
-    ASSERT_EQ(JUnitReportFinish(), 1);
+    shell->Listener().ScriptEnd("Script execution failed - \"api.sim\" on line 4.");
+    shell.reset();
     EXPECT_NE(TempFolder::Read("report.xml").find(" type=\"ScriptFailed\">ON FAIL QUIT occured...</failure>\n"),
               std::string::npos)
         << TempFolder::Read("report.xml");
 }
 
-TEST_F(JUnitReportHooksTest, WithoutAReportTheHooksDoNothingAndFinishSucceeds) {
+TEST_F(JUnitListenerTest, ALoopTooDeepIsADetailOfItsCase) {
+    TempFolder folder;
+    std::string script;
+    for (long level = 0; level <= W1T_ForCmd::kMaxLoopDepth; ++level) script += "For 1\n";
+    for (long level = 0; level <= W1T_ForCmd::kMaxLoopDepth; ++level) script += "Next\n";
+    TempFolder::Write("deep.sim", script);
+    Report("report.xml");
+    Type({"Run deep"});
+    shell.reset();
+    EXPECT_NE(WithoutTimes(TempFolder::Read("report.xml"))
+                  .find("  <testcase name=\"deep.sim\" classname=\"Kalder\" time=\"T\">\n"
+                        "    <system-out>Loop nesting too deep - loop not run.</system-out>\n"),
+              std::string::npos)
+        << TempFolder::Read("report.xml");
+}
+
+TEST_F(JUnitListenerTest, ANestedShellReportsToItsTopLevelShellsListener) {
+    TempFolder folder;
+    Report("report.xml");
+    W1T_Input nestedInput;
+    {
+        W1T_Shell script(*shell, &nestedInput, &output, 0, "Quit");
+        W1T_Shell loop(script, &nestedInput, &output, 1, "StopShell");
+        EXPECT_EQ(&loop.Listener(), &shell->Listener());
+        loop.Listener().ScriptNotRun("nested.sim", "not run");
+    }
+    // A nested shell's end is not the end of the run.
+    EXPECT_EQ(TempFolder::Read("report.xml"), "<missing>");
+    shell.reset();
+    EXPECT_NE(TempFolder::Read("report.xml").find("<testcase name=\"nested.sim\""), std::string::npos)
+        << TempFolder::Read("report.xml");
+}
+
+TEST_F(JUnitListenerTest, WithoutAReportNothingIsWritten) {
     TempFolder folder;
     TempFolder::Write("pass.sim", "Rem all well\n");
-    JUnitReportStart("");
+    EXPECT_EQ(MakeJUnitListener(""), nullptr);
+    EXPECT_EQ(MakeJUnitListener(nullptr), nullptr);
+    Report("");
     Type({"Run pass"});
-    EXPECT_EQ(JUnitReportFinish(), 1);
+    shell.reset();
     EXPECT_EQ(TempFolder::Read("report.xml"), "<missing>");
 }
 
-TEST_F(JUnitReportHooksTest, AReportThatCannotBeWrittenFails) {
+TEST_F(JUnitListenerTest, AReportThatCannotBeWrittenFails) {
     TempFolder folder;
-    JUnitReportStart("no/such/folder/report.xml");
-    EXPECT_EQ(JUnitReportFinish(), 0);
-    // The report is over: a second finish has nothing to write.
-    EXPECT_EQ(JUnitReportFinish(), 1);
+    const W1T_JUnitListener report("no/such/folder/report.xml");
+    EXPECT_EQ(report.Write(), 0);
+    // At the end of the run the shell's report fails the same way, and the
+    // shell still ends.
+    Report("no/such/folder/report.xml");
+    shell.reset();
+    EXPECT_FALSE(std::filesystem::exists("no/such/folder/report.xml"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ct_errors.h"
 #include "ct_kvs.h"
 #include "platform/ctapi/handles.h"
+#include "test_set.h"
 
 #include <gtest/gtest.h>
 
@@ -58,19 +59,6 @@ void ExpectResults(const std::vector<CallCase>& cases) {
         EXPECT_EQ(Outcome(c.call), c.expected);
     }
 }
-
-// A set made for one test and destroyed at its end.
-class ScopedSet {
-public:
-    ScopedSet() { EXPECT_EQ(CTkvs_Create(&handle_, nullptr), CT_statusOK); }
-    ~ScopedSet() { CTkvs_Destroy(handle_, nullptr); }
-    ScopedSet(const ScopedSet&) = delete;
-    ScopedSet& operator=(const ScopedSet&) = delete;
-    operator CTkvs_ct() const { return handle_; }
-
-private:
-    CTkvs_ct handle_ = 0;
-};
 
 // An object handle of the class, released at the end of the test.
 class ScopedObject {
@@ -154,7 +142,7 @@ TEST(Handles, AreIssuedOnceAndCarryTheirClass) {
 }
 
 TEST(KvsOrder, KeepsFirstPutOrderAndReplacesInPlace) {
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(Outcome([&](CTerror* e) { return CTkvs_PutInt(set, kKeyA, 1, e); }), kOk);
     ASSERT_EQ(CTkvs_PutString(set, kKeyB, "x", nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutUInt(set, kKeyC, 3, nullptr), CT_statusOK);
@@ -171,7 +159,7 @@ TEST(KvsOrder, KeepsFirstPutOrderAndReplacesInPlace) {
 }
 
 TEST(KvsWalk, StepsFromStartToEndAndEndsAtOnceOnAnEmptySet) {
-    ScopedSet set;
+    TestSet set;
     CTkey key = Kvs_keyStart;
     CTvaltyp type = 0;
     EXPECT_EQ(Outcome([&](CTerror* e) { return CTkvs_GetNextKey(set, &key, &type, e); }), kOk);
@@ -191,7 +179,7 @@ TEST(KvsWalk, StepsFromStartToEndAndEndsAtOnceOnAnEmptySet) {
 }
 
 TEST(KvsWalk, RefusesACursorThatIsNoKeyAndLeavesItAsItWas) {
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(CTkvs_PutInt(set, kKeyA, 1, nullptr), CT_statusOK);
     for (const CTkey cursor : {kMissingKey, Kvs_keyEnd}) {
         CTkey key = cursor;
@@ -204,7 +192,7 @@ TEST(KvsWalk, RefusesACursorThatIsNoKeyAndLeavesItAsItWas) {
 }
 
 TEST(KvsKeys, TheCursorValuesAreNoKeys) {
-    ScopedSet set;
+    TestSet set;
     for (const CTkey key : {Kvs_keyStart, Kvs_keyEnd}) {
         EXPECT_EQ(Outcome([&](CTerror* e) { return CTkvs_PutInt(set, key, 5, e); }), Failed(CTerr_BadArgument));
         EXPECT_EQ(Outcome([&](CTerror* e) { return CTkvs_PutKVSet(set, key, CT_kvsEmpty, e); }),
@@ -214,8 +202,8 @@ TEST(KvsKeys, TheCursorValuesAreNoKeys) {
 }
 
 TEST(KvsNested, PutKVSetStoresAReadOnlyDeepCopy) {
-    ScopedSet inner;
-    ScopedSet outer;
+    TestSet inner;
+    TestSet outer;
     ASSERT_EQ(CTkvs_PutInt(inner, kKeyA, 1, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutKVSet(outer, kKeyK, inner, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutInt(inner, kKeyA, 2, nullptr), CT_statusOK);
@@ -242,7 +230,7 @@ TEST(KvsNested, ANestedHandleDiesWithItsEntryAndItsOuterSet) {
     const std::size_t baseline = LiveHandleCount();
     CTkvs_ct outer = 0;
     ASSERT_EQ(CTkvs_Create(&outer, nullptr), CT_statusOK);
-    ScopedSet inner;
+    TestSet inner;
     ASSERT_EQ(CTkvs_PutKVSet(inner, kKeyB, CT_kvsEmpty, nullptr), CT_statusOK);
 
     ASSERT_EQ(CTkvs_PutKVSet(outer, kKeyK, inner, nullptr), CT_statusOK);
@@ -273,12 +261,12 @@ TEST(KvsNested, ANestedHandleDiesWithItsEntryAndItsOuterSet) {
 }
 
 TEST(KvsCopy, CopiesDeeplyReplacingSameKeysAndAppendingTheOthers) {
-    ScopedSet destination;
+    TestSet destination;
     ASSERT_EQ(CTkvs_PutInt(destination, kKeyA, 1, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutString(destination, kKeyD, "d", nullptr), CT_statusOK);
     CTkvs_ct source = 0;
     ASSERT_EQ(CTkvs_Create(&source, nullptr), CT_statusOK);
-    ScopedSet inner;
+    TestSet inner;
     ASSERT_EQ(CTkvs_PutInt(inner, kKeyC, 5, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutString(source, kKeyA, "a", nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutKVSet(source, kKeyB, inner, nullptr), CT_statusOK);
@@ -313,7 +301,7 @@ TEST(KvsCopy, CopiesDeeplyReplacingSameKeysAndAppendingTheOthers) {
 }
 
 TEST(KvsCopy, CopyingASetIntoItselfChangesNothing) {
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(CTkvs_PutInt(set, kKeyA, 1, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutKVSet(set, kKeyK, CT_kvsEmpty, nullptr), CT_statusOK);
     const CTkvs_ct nested = NestedOf(set, kKeyK);
@@ -325,7 +313,7 @@ TEST(KvsCopy, CopyingASetIntoItselfChangesNothing) {
 }
 
 TEST(KvsCopy, ASetMayBePutIntoItselfAndANestedSetIntoItsOuterSet) {
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(CTkvs_PutInt(set, kKeyA, 1, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutKVSet(set, kKeyK, set, nullptr), CT_statusOK);
     CTkvs_ct nested = NestedOf(set, kKeyK);
@@ -351,7 +339,7 @@ TEST(KvsHandles, StaleAndNeverIssuedHandlesAreRefusedAndNeverTakenForANewSet) {
     CTkvs_ct stale = 0;
     ASSERT_EQ(CTkvs_Create(&stale, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_Destroy(stale, nullptr), CT_statusOK);
-    ScopedSet fresh;
+    TestSet fresh;
     EXPECT_NE(static_cast<CTkvs_ct>(fresh), stale);
     ScopedObject session(CTkvs_valtypSession);
 
@@ -393,7 +381,7 @@ struct Getter {
 };
 
 TEST(KvsTypes, EveryGetReadsItsOwnTypesAndRefusesEveryOther) {
-    ScopedSet set;
+    TestSet set;
     ScopedObject session(CTkvs_valtypSession);
     ScopedObject group(CTkvs_valtypGroup);
     ScopedObject service(CTkvs_valtypService);
@@ -502,7 +490,7 @@ TEST(KvsTypes, EveryGetReadsItsOwnTypesAndRefusesEveryOther) {
 }
 
 TEST(KvsValues, SingleValuesRoundTripExactly) {
-    ScopedSet set;
+    TestSet set;
     ScopedObject conference(CTkvs_valtypConference);
     const CTirange irange{-2147483647 - 1, 2147483647};
     const CTfrange frange{-0.25F, 1e30F};
@@ -536,7 +524,7 @@ TEST(KvsValues, SingleValuesRoundTripExactly) {
 }
 
 TEST(KvsValues, PutObjectRefusesHandlesThatNameNoLiveObject) {
-    ScopedSet set;
+    TestSet set;
     const CTuint32 stale = IssueHandle(CTkvs_valtypGroup);
     ReleaseHandle(stale);
     for (const CTuint32 handle : {stale, CTuint32{0}, static_cast<CTuint32>(set), CTuint32{CT_kvsEmpty}}) {
@@ -547,7 +535,7 @@ TEST(KvsValues, PutObjectRefusesHandlesThatNameNoLiveObject) {
 }
 
 TEST(KvsValues, StringsAreCopiedBoundedAndHandedOutFromTheSet) {
-    ScopedSet set;
+    TestSet set;
     std::string longest(CTkvs_maxStringLength, 'x');
     ASSERT_EQ(Outcome([&](CTerror* e) { return CTkvs_PutString(set, kKeyA, longest.c_str(), e); }), kOk);
     longest[0] = 'y';  // the set holds its own copy
@@ -569,7 +557,7 @@ TEST(KvsValues, StringsAreCopiedBoundedAndHandedOutFromTheSet) {
 }
 
 TEST(KvsNullPointers, AreRefusedAndANullErrorPointerIsAllowed) {
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(CTkvs_PutInt(set, kKeyA, 1, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutUIntArray(set, kKeyB, nullptr, 0, nullptr), CT_statusOK);
     CTkey key = Kvs_keyStart;
@@ -602,7 +590,7 @@ TEST(KvsNullPointers, AreRefusedAndANullErrorPointerIsAllowed) {
 }
 
 TEST(KvsArrays, RoundTripEveryArrayTypeAsCopies) {
-    ScopedSet set;
+    TestSet set;
     ScopedObject first(CTkvs_valtypConnection);
     ScopedObject second(CTkvs_valtypConnection);
     CTuint32 words[] = {1, 0, 0xFFFFFFFF};
@@ -642,7 +630,7 @@ TEST(KvsArrays, RoundTripEveryArrayTypeAsCopies) {
 }
 
 TEST(KvsArrays, EmptyArraysHandOutNoItemsFromAValidPointer) {
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(CTkvs_PutIntArray(set, kKeyA, nullptr, 0, nullptr), CT_statusOK);
     ASSERT_EQ(CTkvs_PutStringArray(set, kKeyB, nullptr, 0, nullptr), CT_statusOK);
     ASSERT_EQ(Outcome([&](CTerror* e) {
@@ -669,7 +657,7 @@ TEST(KvsArrays, EmptyArraysHandOutNoItemsFromAValidPointer) {
 }
 
 TEST(KvsArrays, RefusesOverlongCountsAndMismatchedObjects) {
-    ScopedSet set;
+    TestSet set;
     ScopedObject session(CTkvs_valtypSession);
     ScopedObject group(CTkvs_valtypGroup);
     ScopedObject container(CTkvs_valtypContainer);
@@ -724,7 +712,7 @@ TEST(KvsEmptySet, IsAlwaysEmptyAndReadOnly) {
     EXPECT_TRUE(Walk(CT_kvsEmpty).empty());
     CTint32 number = 0;
     const CTkey keys[] = {kKeyA};
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(CTkvs_PutInt(set, kKeyA, 1, nullptr), CT_statusOK);
     ExpectResults({
         {"get", [&](CTerror* e) { return CTkvs_GetInt(CT_kvsEmpty, kKeyA, &number, e); }, Failed(CTerr_KeyNotFound)},
@@ -742,7 +730,7 @@ TEST(KvsEmptySet, IsAlwaysEmptyAndReadOnly) {
 }
 
 TEST(KvsRemove, RemovesAllListedKeysOrNoneWhenOneIsMissing) {
-    ScopedSet set;
+    TestSet set;
     for (const CTkey key : {kKeyA, kKeyB, kKeyC, kKeyD}) ASSERT_EQ(CTkvs_PutInt(set, key, 1, nullptr), CT_statusOK);
     const CTkey some[] = {kKeyC, kKeyA};
     const CTkey withMissing[] = {kKeyB, kMissingKey};
@@ -761,7 +749,7 @@ TEST(KvsRemove, RemovesAllListedKeysOrNoneWhenOneIsMissing) {
 }
 
 TEST(KvsBounds, NestingStopsAtTheLevelBound) {
-    ScopedSet set;
+    TestSet set;
     ASSERT_EQ(CTkvs_PutInt(set, kKeyA, 1, nullptr), CT_statusOK);
     CTuint32 levels = 1;
     Result result = kOk;

@@ -14,6 +14,7 @@
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "shipped_symbols.h"
 #include "vx_symbols.h"
 
 #include <gtest/gtest.h>
@@ -1254,13 +1255,7 @@ TEST_F(SessionTest, SetsTheModelHoldsTakeNoHandleOfTheLibrary) {
 }
 
 TEST(SessionEventSymbols, ShippedTableNamesEachEvent) {
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    ASSERT_EQ(VXsym_Initialize(path.c_str()).status, 1u);
-    const struct {
-        const char* name;
-        CTkey value;
-    } events[] = {
+    const NamedSymbol events[] = {
         {"CTses_evtCreateDone", CTses_evtCreateDone},
         {"CTses_evtDestroyDone", CTses_evtDestroyDone},
         {"CTses_evtSetParametersDone", CTses_evtSetParametersDone},
@@ -1275,16 +1270,7 @@ TEST(SessionEventSymbols, ShippedTableNamesEachEvent) {
         {"VXaia_evtSendRequestDone", VXaia_evtSendRequestDone},
         {"CTses_evtUserEvent", CTses_evtUserEvent},
     };
-    for (const auto& event : events) {
-        SCOPED_TRACE(event.name);
-        CTkey value = 0;
-        EXPECT_EQ(pNXLSSymbolTable->NameToSymbol(event.name, &value).status, 1u);
-        EXPECT_EQ(value, event.value);
-        const char* name = nullptr;
-        EXPECT_EQ(pNXLSSymbolTable->SymbolToName(event.value, &name).status, 1u);
-        EXPECT_STREQ(name, event.name);
-    }
-    VXsym_Shutdown();
+    ExpectShippedTableNames(events);
 }
 
 }  // namespace

@@ -5,33 +5,37 @@
 
 #include "simulator/simtarn.h"
 
+#include "commands/command_tables.h"
 #include "ct_client.h"
 #include "ct_errors.h"
 #include "ct_kvs.h"
 #include "ct_session.h"
 #include "platform/ctapi/journal.h"
 #include "platform/ctapi/kvs_message.h"
+#include "platform/host/host_clock.h"
 #include "platform/mediasim/board.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
 #include "shell/shell.h"
+#include "shipped_symbols.h"
 #include "sim_protocol.h"
 #include "simulator/commands.h"
 #include "temp_folder.h"
+#include "test_set.h"
 #include "test_shell.h"
 #include "vx_symbols.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,52 +44,12 @@ namespace {
 
 std::string Dec(CTuint32 value) { return std::to_string(value); }
 
-std::string DataPath(const char* file) {
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    return std::string(folder != nullptr ? folder : "data") + "/" + file;
-}
-
 // ---------------------------------------------------------------------------
 // Decoding state replies
 
 // A reply built with the key-value-set library.
-class Reply {
+class Reply : public TestSetOf<Reply> {
 public:
-    Reply() { CTkvs_Create(&kvs, &error); }
-    ~Reply() { CTkvs_Destroy(kvs, &error); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-
-    Reply& Symbol(CTkey key, CTkey value) {
-        EXPECT_EQ(CTkvs_PutSymbol(kvs, key, value, &error), CT_statusOK);
-        return *this;
-    }
-    Reply& UInt(CTkey key, CTuint32 value) {
-        EXPECT_EQ(CTkvs_PutUInt(kvs, key, value, &error), CT_statusOK);
-        return *this;
-    }
-    Reply& Bool(CTkey key, CTbool value) {
-        EXPECT_EQ(CTkvs_PutBool(kvs, key, value, &error), CT_statusOK);
-        return *this;
-    }
-    Reply& Text(CTkey key, const std::string& value) {
-        EXPECT_EQ(CTkvs_PutString(kvs, key, value.c_str(), &error), CT_statusOK);
-        return *this;
-    }
-    Reply& UInts(CTkey key, const std::vector<CTuint32>& values) {
-        static const CTuint32 none[1] = {0};
-        EXPECT_EQ(CTkvs_PutUIntArray(kvs, key, values.empty() ? none : values.data(),
-                                     static_cast<CTuint32>(values.size()), &error),
-                  CT_statusOK);
-        return *this;
-    }
-    Reply& Texts(CTkey key, const std::vector<const char*>& values) {
-        static const char* const none[1] = {nullptr};
-        EXPECT_EQ(CTkvs_PutStringArray(kvs, key, values.empty() ? none : values.data(),
-                                       static_cast<CTuint32>(values.size()), &error),
-                  CT_statusOK);
-        return *this;
-    }
     // Everything up to the channel's activity, as a board answers for an
     // interactive channel with a player in a group, two buffered signals,
     // the player active and the signal generator paused.
@@ -93,7 +57,7 @@ public:
         return Symbol(Sim_keyOperatingMode, Sim_modeInteractive)
             .UInts(Sim_keyResourcesInGroup, {Sim_resPlayer})
             .UInts(Sim_keyResourcesAvailable, {10, 11, 14, 15, 18})
-            .Texts(Sim_keySignals, {"1", "2"})
+            .Items(Sim_keySignals, {"1", "2"})
             .States();
     }
     Reply& States() {
@@ -106,9 +70,6 @@ public:
     Reply& Executing(CTkey command) {
         return Front().Bool(Sim_keyChannelActive, 1).Symbol(Sim_keyCurrentCommand, command);
     }
-
-    CTkvs_ct kvs = 0;
-    CTerror error = 0;
 };
 
 std::string TextOf(const ChannelState::Text& text) { return std::string(text.data()); }
@@ -211,7 +172,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
          }},
         {"play: the TVM list and the starting offset",
          [](Reply& r) {
-             r.Executing(Sim_cmdPlay).Texts(Sim_keyTVMList, {"a.vox", "b.vox"}).UInt(Sim_keyStartingOffset, 7);
+             r.Executing(Sim_cmdPlay).Items(Sim_keyTVMList, {"a.vox", "b.vox"}).UInt(Sim_keyStartingOffset, 7);
          },
          1,
          [](ChannelState& s) {
@@ -221,13 +182,13 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              s.numTvms = 2;
              s.startingOffset = 7;
          }},
-        {"record: the TVM", [](Reply& r) { r.Executing(Sim_cmdRecord).Text(Sim_keyTVM, "msg.vox"); }, 1,
+        {"record: the TVM", [](Reply& r) { r.Executing(Sim_cmdRecord).String(Sim_keyTVM, "msg.vox"); }, 1,
          [](ChannelState& s) {
              ExpectExecuting(s, Sim_cmdRecord);
              SetText(s.tvm, "msg.vox");
          }},
         {"send signals: the signals sent",
-         [](Reply& r) { r.Executing(Sim_cmdSendSignals).Text(Sim_keySignalsSent, "1 2 #"); }, 1,
+         [](Reply& r) { r.Executing(Sim_cmdSendSignals).String(Sim_keySignalsSent, "1 2 #"); }, 1,
          [](ChannelState& s) {
              ExpectExecuting(s, Sim_cmdSendSignals);
              SetText(s.signalsSent, "1 2 #");
@@ -239,13 +200,13 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              s.numToRetrieve = 4;
          }},
         {"make call: the destination address",
-         [](Reply& r) { r.Executing(CCR_cmdMakeCall).Text(Sim_keyDestinationAddress, "5551234"); }, 1,
+         [](Reply& r) { r.Executing(CCR_cmdMakeCall).String(Sim_keyDestinationAddress, "5551234"); }, 1,
          [](ChannelState& s) {
              ExpectExecuting(s, CCR_cmdMakeCall);
              SetText(s.destinationAddress, "5551234");
          }},
         {"consultation call: the destination address",
-         [](Reply& r) { r.Executing(CCR_cmdMakeConsultationCall).Text(Sim_keyDestinationAddress, "200"); }, 1,
+         [](Reply& r) { r.Executing(CCR_cmdMakeConsultationCall).String(Sim_keyDestinationAddress, "200"); }, 1,
          [](ChannelState& s) {
              ExpectExecuting(s, CCR_cmdMakeConsultationCall);
              SetText(s.destinationAddress, "200");
@@ -253,7 +214,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
         {"another command carries nothing more", [](Reply& r) { r.Executing(0x00C00401); }, 1,
          [](ChannelState& s) { ExpectExecuting(s, 0x00C00401); }},
         {"a TVM list of 30 entries keeps the first 25",
-         [&](Reply& r) { r.Executing(Sim_cmdPlay).Texts(Sim_keyTVMList, thirtyItems).UInt(Sim_keyStartingOffset, 0); },
+         [&](Reply& r) { r.Executing(Sim_cmdPlay).Items(Sim_keyTVMList, thirtyItems).UInt(Sim_keyStartingOffset, 0); },
          1,
          [&](ChannelState& s) {
              ExpectExecuting(s, Sim_cmdPlay);
@@ -263,7 +224,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
          }},
         {"a null TVM entry is left empty",
          [](Reply& r) {
-             r.Executing(Sim_cmdPlay).Texts(Sim_keyTVMList, {"a", nullptr, "c"}).UInt(Sim_keyStartingOffset, 1);
+             r.Executing(Sim_cmdPlay).Items(Sim_keyTVMList, {"a", nullptr, "c"}).UInt(Sim_keyStartingOffset, 1);
          },
          1,
          [](ChannelState& s) {
@@ -279,7 +240,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              r.Symbol(Sim_keyOperatingMode, Sim_modeAutomated)
                  .UInts(Sim_keyResourcesInGroup, {})
                  .UInts(Sim_keyResourcesAvailable, {})
-                 .Texts(Sim_keySignals, {"1", nullptr, "2"})
+                 .Items(Sim_keySignals, {"1", nullptr, "2"})
                  .States()
                  .Bool(Sim_keyChannelActive, 0);
          },
@@ -299,7 +260,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              r.Symbol(Sim_keyOperatingMode, 0x1234)
                  .UInts(Sim_keyResourcesInGroup, {})
                  .UInts(Sim_keyResourcesAvailable, {18})
-                 .Texts(Sim_keySignals, {})
+                 .Items(Sim_keySignals, {})
                  .Symbol(Sim_keyPlayerState, 0x4321)
                  .Symbol(Sim_keyRecorderState, Sim_statePaused)
                  .Symbol(Sim_keySigGeneratorState, Sim_stateActive)
@@ -327,7 +288,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
              r.Symbol(Sim_keyOperatingMode, Sim_modeInteractive)
                  .UInts(Sim_keyResourcesInGroup, {Sim_resPlayer})
                  .UInts(Sim_keyResourcesAvailable, {10, 11, 14, 15, 18})
-                 .Texts(Sim_keySignals, {"1", "2"})
+                 .Items(Sim_keySignals, {"1", "2"})
                  .Symbol(Sim_keyPlayerState, Sim_stateActive)
                  .Symbol(Sim_keyRecorderState, Sim_stateIdle)
                  .Symbol(Sim_keySigGeneratorState, Sim_statePaused)
@@ -343,7 +304,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
          [](Reply& r) { r.UInt(Sim_keyOperatingMode, Sim_modeInteractive).States(); }, 0,
          [](ChannelState& s) { SetText(s.name, "Chan1"); }},
         {"a play without its starting offset fails with the TVM list stored",
-         [](Reply& r) { r.Executing(Sim_cmdPlay).Texts(Sim_keyTVMList, {"a.vox"}); }, 0,
+         [](Reply& r) { r.Executing(Sim_cmdPlay).Items(Sim_keyTVMList, {"a.vox"}); }, 0,
          [](ChannelState& s) {
              ExpectExecuting(s, Sim_cmdPlay);
              SetText(s.tvmList[0], "a.vox");
@@ -361,7 +322,7 @@ TEST(StateReplyDecoding, ATableOfReplies) {
         ChannelState state = MarkedState();
         ChannelState expected = MarkedState();
         c.expect(expected);
-        EXPECT_EQ(DecodeStateReply(reply.kvs, "Chan1", state), c.result) << c.what;
+        EXPECT_EQ(DecodeStateReply(reply.Handle(), "Chan1", state), c.result) << c.what;
         ExpectSameState(state, expected, c.what);
     }
 }
@@ -373,14 +334,14 @@ TEST(StateReplyDecoding, TextsAndArraysAreCutToTheRecord) {
     reply.Symbol(Sim_keyOperatingMode, Sim_modeInteractive)
         .UInts(Sim_keyResourcesInGroup, {10, 11, 14, 15, 18, 10, 11})
         .UInts(Sim_keyResourcesAvailable, {18, 15, 14, 11, 10, 18})
-        .Texts(Sim_keySignals, words)
+        .Items(Sim_keySignals, words)
         .States()
         .Bool(Sim_keyChannelActive, 1)
         .Symbol(Sim_keyCurrentCommand, CCR_cmdMakeCall)
-        .Text(Sim_keyDestinationAddress, longText);
+        .String(Sim_keyDestinationAddress, longText);
     ChannelState state = MarkedState();
     const std::string longName(1500, 'c');
-    ASSERT_EQ(DecodeStateReply(reply.kvs, longName.c_str(), state), 1);
+    ASSERT_EQ(DecodeStateReply(reply.Handle(), longName.c_str(), state), 1);
     EXPECT_EQ(TextOf(state.name), longName.substr(0, 1023));
     EXPECT_EQ(state.numResourcesInGroup, 5u);
     EXPECT_EQ(state.resourcesInGroup, (std::array<CTuint32, 5>{10, 11, 14, 15, 18}));
@@ -437,11 +398,11 @@ TEST(SignalStrings, WordsAreSplitAtBlanksTabsLineFeedsAndQuotes) {
 // The string array that PutSignals put under the key.
 std::vector<std::string> PutAndRead(const char* text) {
     Reply set;
-    PutSignals(set.kvs, Sim_keySignals, text);
+    PutSignals(set.Handle(), Sim_keySignals, text);
     const char* const* items = nullptr;
     CTuint32 count = 0;
     CTerror error = 0;
-    EXPECT_EQ(CTkvs_GetStringArray(set.kvs, Sim_keySignals, &items, &count, &error), CT_statusOK);
+    EXPECT_EQ(CTkvs_GetStringArray(set.Handle(), Sim_keySignals, &items, &count, &error), CT_statusOK);
     std::vector<std::string> words;
     for (CTuint32 i = 0; i < count; ++i) words.emplace_back(items[i] != nullptr ? items[i] : "(null)");
     return words;
@@ -460,21 +421,21 @@ TEST(SignalStrings, PutSignalsPutsOneStringArrayOfAtMostAThousandWords) {
 
 TEST(StatusEntries, AddStatusPutsStatusErrorAndSubErrorWithTheirTypes) {
     Reply set;
-    AddStatus(set.kvs, VX_CreateStatus(CT_statusFatal, CTerr_BadHandle, -9));
+    AddStatus(set.Handle(), VX_CreateStatus(CT_statusFatal, CTerr_BadHandle, -9));
     CTstatus status = CT_statusOK;
     CTkey error = 0;
     CTint32 subError = 0;
     CTerror failure = 0;
-    EXPECT_EQ(CTkvs_GetStatus(set.kvs, Sim_keyStatus, &status, &failure), CT_statusOK);
-    EXPECT_EQ(CTkvs_GetSymbol(set.kvs, Sim_keyError, &error, &failure), CT_statusOK);
-    EXPECT_EQ(CTkvs_GetInt(set.kvs, Sim_keySubError, &subError, &failure), CT_statusOK);
+    EXPECT_EQ(CTkvs_GetStatus(set.Handle(), Sim_keyStatus, &status, &failure), CT_statusOK);
+    EXPECT_EQ(CTkvs_GetSymbol(set.Handle(), Sim_keyError, &error, &failure), CT_statusOK);
+    EXPECT_EQ(CTkvs_GetInt(set.Handle(), Sim_keySubError, &subError, &failure), CT_statusOK);
     EXPECT_EQ(status, CT_statusFatal);
     EXPECT_EQ(error, CTerr_BadHandle);
     EXPECT_EQ(subError, -9);
     CTkey key = Kvs_keyStart;
     CTvaltyp type = 0;
     std::vector<CTkey> order;
-    while (CTkvs_GetNextKey(set.kvs, &key, &type, &failure) == CT_statusOK && key != Kvs_keyEnd) order.push_back(key);
+    while (CTkvs_GetNextKey(set.Handle(), &key, &type, &failure) == CT_statusOK && key != Kvs_keyEnd) order.push_back(key);
     EXPECT_EQ(order, (std::vector<CTkey>{Sim_keyStatus, Sim_keyError, Sim_keySubError}));
 }
 
@@ -502,16 +463,18 @@ public:
             handles.push_back(handle);
             return "#" + std::to_string(handles.size());
         };
-        static const std::regex firstHandle(R"(^(CTkvs_\w+|CTses_Destroy|VXaia_SendRequest)\((\d+))");
-        static const std::regex sentSet(R"(^(VXaia_SendRequest\(#\d+, ".*", \d+, )(\d+))");
-        static const std::regex options(R"(^(CTses_Create\(&, ".*", \d+, )(\d+))");
         for (std::string line; std::getline(text, line);) {
-            std::smatch match;
-            if (std::regex_search(line, match, firstHandle)) {
-                line = match[1].str() + "(" + name(match[2].str()) + line.substr(match[0].length());
+            // A set's or session's handle as the first argument.
+            const std::size_t open = line.find('(');
+            if (open != std::string::npos && TakesHandleFirst(line.substr(0, open))) {
+                const std::string handle = DigitsAt(line, open + 1);
+                if (!handle.empty()) line.replace(open + 1, handle.size(), name(handle));
             }
-            if (std::regex_search(line, match, sentSet) || std::regex_search(line, match, options)) {
-                line = match[1].str() + name(match[2].str()) + line.substr(match[0].length());
+            // The set a request sends, the options a session is created with.
+            const std::size_t last = LastArgumentAfterText(line);
+            if (last != std::string::npos) {
+                const std::string handle = DigitsAt(line, last);
+                line.replace(last, handle.size(), name(handle));
             }
             lines.push_back(line);
         }
@@ -520,14 +483,59 @@ public:
 
     // Only the entries put and the requests sent, every handle as "#".
     std::vector<std::string> Requests() const {
-        static const std::regex numbered(R"(#\d+)");
         std::vector<std::string> requests;
         for (const std::string& line : Lines()) {
-            if (line.rfind("CTkvs_Put", 0) == 0 || line.rfind("VXaia_SendRequest", 0) == 0) {
-                requests.push_back(std::regex_replace(line, numbered, "#"));
+            if (line.rfind("CTkvs_Put", 0) != 0 && line.rfind("VXaia_SendRequest", 0) != 0) continue;
+            std::string plain;
+            for (std::size_t at = 0; at < line.size(); ++at) {
+                plain += line[at];
+                if (line[at] == '#') at += DigitsAt(line, at + 1).size();
             }
+            requests.push_back(plain);
         }
         return requests;
+    }
+
+private:
+    // The digits that begin at the place, or an empty text.
+    static std::string DigitsAt(const std::string& line, std::size_t at) {
+        std::size_t end = at;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+        return line.substr(at, end - at);
+    }
+    // The functions whose first argument is a set or a session.
+    static bool TakesHandleFirst(const std::string& function) {
+        if (function == "CTses_Destroy" || function == "VXaia_SendRequest") return true;
+        const std::string kvs = "CTkvs_";
+        if (function.size() <= kvs.size() || function.compare(0, kvs.size(), kvs) != 0) return false;
+        for (const char c : function) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+        }
+        return true;
+    }
+    // Where the number lies that stands as the last of two numbers behind a
+    // quoted text, in a request sent (its set) or a session created (its
+    // options); none in any other line.
+    static std::size_t LastArgumentAfterText(const std::string& line) {
+        std::size_t text = std::string::npos;
+        if (line.rfind("VXaia_SendRequest(#", 0) == 0) {
+            const std::size_t number = std::string("VXaia_SendRequest(#").size();
+            const std::size_t digits = DigitsAt(line, number).size();
+            if (digits > 0 && line.compare(number + digits, 3, ", \"") == 0) text = number + digits + 3;
+        } else if (line.rfind("CTses_Create(&, \"", 0) == 0) {
+            text = std::string("CTses_Create(&, \"").size();
+        }
+        if (text == std::string::npos) return std::string::npos;
+        // The text runs to the last closing quote behind which the two numbers follow.
+        for (std::size_t close = line.rfind("\", "); close != std::string::npos && close >= text;
+             close = close == 0 ? std::string::npos : line.rfind("\", ", close - 1)) {
+            const std::size_t first = close + 3;
+            const std::size_t firstDigits = DigitsAt(line, first).size();
+            if (firstDigits == 0 || line.compare(first + firstDigits, 2, ", ") != 0) continue;
+            const std::size_t last = first + firstDigits + 2;
+            if (!DigitsAt(line, last).empty()) return last;
+        }
+        return std::string::npos;
     }
 };
 
@@ -800,28 +808,31 @@ TEST_F(SimTarnTest, ShutdownClosesTheSessionOnce) {
 // ---------------------------------------------------------------------------
 // The simulator commands
 
-// The clock of the waits in these tests: a sleep moves the tick by the step
-// (by the sleep's own length when the step is 0).
+// The host's clock in these tests: a sleep moves the tick by the step (by
+// the sleep's own length when the step is 0).
 std::uint32_t fakeTick = 0;
 std::uint32_t sleepStep = 0;
 std::vector<std::uint32_t> sleeps;
-std::uint32_t FakeTicks() { return fakeTick; }
-void FakeSleep(std::uint32_t milliseconds) {
-    sleeps.push_back(milliseconds);
-    fakeTick += sleepStep != 0 ? sleepStep : milliseconds;
-}
-const W1T_WaitClock kFakeClock = {&FakeTicks, &FakeSleep};
+class FakeClock : public HostClockOverride {
+public:
+    std::uint32_t TickCount() override { return fakeTick; }
+    void Sleep(std::uint32_t milliseconds) override {
+        sleeps.push_back(milliseconds);
+        fakeTick += sleepStep != 0 ? sleepStep : milliseconds;
+    }
+};
+FakeClock fakeClock;
 
 class SimCommandsTest : public SimTarnTest {
 protected:
     void SetUp() override {
         SimTarnTest::SetUp();
         ASSERT_EQ(VXsym_Initialize(DataPath("NXLSsym.tbl").c_str()).status, 1u);
-        UseWaitClock(&kFakeClock);
+        SetHostClockOverride(&fakeClock);
         fakeTick = 1000;
         sleepStep = 0;
         sleeps.clear();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         CTtranInfo tran{};
         tran.size = sizeof tran;
         tran.eventData = CT_kvsEmpty;
@@ -832,7 +843,7 @@ protected:
         tran.size = sizeof tran;
         CTses_Destroy(owner, CT_kvsEmpty, &tran, CT_modeSync);
         shell.reset();
-        UseWaitClock(nullptr);
+        SetHostClockOverride(nullptr);
         SimTarnTest::TearDown();
     }
 
@@ -1106,7 +1117,7 @@ TEST_F(SimCommandsTest, ATimeOutOfTwoDaysIsHonouredAcrossAWrapOfTheTicks) {
 }
 
 TEST_F(SimCommandsTest, OnTheHostsClockATimeOutTakesAboutItsTime) {
-    UseWaitClock(nullptr);
+    SetHostClockOverride(nullptr);
     W1T_WaitRes waitRes(shell.get());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(waitRes, "WaitRes Chan1 300 quit player active"), W1T_Quit);
@@ -1384,13 +1395,13 @@ TEST_F(SimCommandsTest, TheReportOfRepliesNoBoardGives) {
     reply.Symbol(Sim_keyOperatingMode, Sim_modeAutomated)
         .UInts(Sim_keyResourcesInGroup, {})
         .UInts(Sim_keyResourcesAvailable, {Sim_resRecorder, 99, Sim_resCCR, 12})
-        .Texts(Sim_keySignals, {"1", "2", "3"})
+        .Items(Sim_keySignals, {"1", "2", "3"})
         .States()
         .Bool(Sim_keyChannelActive, 1)
         .Symbol(Sim_keyCurrentCommand, Sim_cmdPlay)
-        .Texts(Sim_keyTVMList, {})
+        .Items(Sim_keyTVMList, {})
         .UInt(Sim_keyStartingOffset, 0xFFFFFFFF);
-    server->SetRequestHandler(std::make_unique<FixedReply>(reply.kvs));
+    server->SetRequestHandler(std::make_unique<FixedReply>(reply.Handle()));
     // A title longer than a line: cut with its rule; the name as typed.
     const std::string longName(1023, 'n');
     const std::string line = "GetState " + longName;
@@ -1426,7 +1437,7 @@ TEST_F(SimCommandsTest, AFailedStateRequestPrintsOneLine) {
     // A reply missing an entry.
     Reply reply;
     reply.Front();
-    server->SetRequestHandler(std::make_unique<FixedReply>(reply.kvs));
+    server->SetRequestHandler(std::make_unique<FixedReply>(reply.Handle()));
     EXPECT_EQ(Run(getState, "GetState Chan1"), W1T_Continue);
     EXPECT_EQ(output.messages, Lines{"Unable to get state on that device."});
     // While a loop body is recorded: nothing is asked.

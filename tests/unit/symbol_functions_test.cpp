@@ -4,12 +4,14 @@
 
 #include "api/symbol_functions.h"
 
+#include "commands/command_tables.h"
 #include "ct_errors.h"
 #include "ct_kvs.h"
 #include "ct_session.h"
 #include "ct_sym.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
+#include "shipped_symbols.h"
 #include "test_shell.h"
 #include "values/conversions.h"
 #include "vx_symbols.h"
@@ -40,7 +42,7 @@ protected:
         previousTable = pNXLSSymbolTable;
         ASSERT_EQ(table.Parse(kTableText).status, 1u);
         pNXLSSymbolTable = &table;
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         CTtranInfo tran{};
         ASSERT_EQ(CTses_Create(&session, "", 0, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
     }
@@ -63,11 +65,11 @@ protected:
         if (variable != nullptr) std::memcpy(&value, variable->GetPtr(), sizeof value);
         return value;
     }
-    template <typename Command>
-    W1T_EndResult_e Run(const std::string& line, Exec_e mode = Exec_Run) {
-        Command command(shell.get());
+    // Runs the line with a new object of the command that the factory makes.
+    W1T_EndResult_e Run(W1T_InstructionFactory make, const std::string& line, Exec_e mode = Exec_Run) {
+        const W1T_InstructionPtr command = make(shell.get());
         std::string copy = line;
-        return command.Execute(copy.data(), mode);
+        return command->Execute(copy.data(), mode);
     }
     bool Load() {
         CTtranInfo tran{};
@@ -109,10 +111,10 @@ TEST_F(SymbolFunctionsTest, LocalCommandsPrintTheFieldsAndTheBuiltSymbol) {
         SCOPED_TRACE(c.line);
         output.messages.clear();
         const std::string name = c.line.substr(0, c.line.find(' '));
-        if (name == "CTsym_Object") Run<W1T_CTsym_SymObject>(c.line);
-        if (name == "CTsym_Vendor") Run<W1T_CTsym_SymVendor>(c.line);
-        if (name == "CTsym_Item") Run<W1T_CTsym_SymItem>(c.line);
-        if (name == "CTsym_Build") Run<W1T_CTsym_Build>(c.line);
+        if (name == "CTsym_Object") Run(&MakeCTsym_SymObject, c.line);
+        if (name == "CTsym_Vendor") Run(&MakeCTsym_SymVendor, c.line);
+        if (name == "CTsym_Item") Run(&MakeCTsym_SymItem, c.line);
+        if (name == "CTsym_Build") Run(&MakeCTsym_Build, c.line);
         EXPECT_EQ(output.messages, std::vector<std::string>{c.shown});
         EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusOK));
     }
@@ -129,13 +131,13 @@ TEST_F(SymbolFunctionsTest, ABuiltSymbolTakesApartIntoItsFields) {
 }
 
 TEST_F(SymbolFunctionsTest, AClosedGatePrintsNothingAndFails) {
-    Run<W1T_CTsym_Build>("CTsym_Build 8 1 1", Exec_NoRun);
-    Run<W1T_CTsym_SymItem>("CTsym_Item @8389633", Exec_NoRun);
+    Run(&MakeCTsym_Build, "CTsym_Build 8 1 1", Exec_NoRun);
+    Run(&MakeCTsym_SymItem, "CTsym_Item @8389633", Exec_NoRun);
     EXPECT_TRUE(output.messages.empty());
     // Nothing loaded either.
     Make("%s", CTkvs_valtypSession, session);
     Make("%t", W1T_typeTranInfo, 0);
-    Run<W1T_CTsym_LoadTable>("CTsym_LoadTable %s %t SYNC", Exec_NoRun);
+    Run(&MakeCTsym_LoadTable, "CTsym_LoadTable %s %t SYNC", Exec_NoRun);
     CTkey symbol = 0;
     CTerror error = 0;
     EXPECT_EQ(CTsym_NameToSymbol(session, "Kvs_keyEnd", &symbol, &error), CT_statusFail);
@@ -282,7 +284,7 @@ TEST_F(SymbolFunctionsTest, SymbolToNameBoundsTheLengthAt33) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        Run<W1T_CTsym_SymbolToName>(c.line);
+        Run(&MakeCTsym_SymbolToName, c.line);
         EXPECT_EQ(ValueOf("%return"), c.status);
         EXPECT_STREQ(shell->GetVarTab()->GetVariable("%n")->GetText(), c.name);
         EXPECT_EQ(ValueOf("%e"), c.status == CT_statusOK ? 0u
@@ -294,43 +296,28 @@ TEST_F(SymbolFunctionsTest, SymbolToNameBoundsTheLengthAt33) {
 TEST_F(SymbolFunctionsTest, CommandsCallTheLibrary) {
     Make("%s", CTkvs_valtypSession, session);
     Make("%t", W1T_typeTranInfo, 0);
-    Run<W1T_CTsym_NameToSymbol>("CTsym_NameToSymbol %s \"Kvs_keyEnd\" %k %e");
+    Run(&MakeCTsym_NameToSymbol, "CTsym_NameToSymbol %s \"Kvs_keyEnd\" %k %e");
     EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusFail));
     EXPECT_EQ(ValueOf("%e"), CTsym_errNotLoaded);
-    Run<W1T_CTsym_LoadTable>("CTsym_LoadTable %s %t SYNC");
+    Run(&MakeCTsym_LoadTable, "CTsym_LoadTable %s %t SYNC");
     EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusOK));
-    Run<W1T_CTsym_NameToSymbol>("CTsym_NameToSymbol %s \"Kvs_keyEnd\" %k %e");
+    Run(&MakeCTsym_NameToSymbol, "CTsym_NameToSymbol %s \"Kvs_keyEnd\" %k %e");
     EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusOK));
     EXPECT_EQ(ValueOf("%k"), Kvs_keyEnd);
-    Run<W1T_CTsym_UnLoadTable>("CTsym_UnLoadTable %s %e");
+    Run(&MakeCTsym_UnLoadTable, "CTsym_UnLoadTable %s %e");
     EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusOK));
-    Run<W1T_CTsym_UnLoadTable>("CTsym_UnLoadTable %s %e");
+    Run(&MakeCTsym_UnLoadTable, "CTsym_UnLoadTable %s %e");
     EXPECT_EQ(ValueOf("%return"), static_cast<CTuint32>(CT_statusFail));
     EXPECT_EQ(ValueOf("%e"), CTsym_errNotLoaded);
 }
 
 TEST(SymbolManagerSymbols, ShippedTableNamesEachSymbol) {
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    const std::string path = std::string(folder != nullptr ? folder : "data") + "/NXLSsym.tbl";
-    SymbolTable shipped;
-    ASSERT_EQ(shipped.Load(path.c_str()).status, 1u);
-    const struct {
-        const char* name;
-        CTkey value;
-    } symbols[] = {
+    const NamedSymbol symbols[] = {
         {"CTsym_evtLoadTableDone", CTsym_evtLoadTableDone}, {"CTsym_errNotLoaded", CTsym_errNotLoaded},
         {"CTsym_errAlreadyLoaded", CTsym_errAlreadyLoaded}, {"CTsym_errNoTable", CTsym_errNoTable},
         {"CTsym_errUnknownName", CTsym_errUnknownName},     {"CTsym_errUnknownSymbol", CTsym_errUnknownSymbol},
     };
-    for (const auto& symbol : symbols) {
-        SCOPED_TRACE(symbol.name);
-        CTkey value = 0;
-        EXPECT_EQ(shipped.NameToSymbol(symbol.name, &value).status, 1u);
-        EXPECT_EQ(value, symbol.value);
-        const char* name = nullptr;
-        EXPECT_EQ(shipped.SymbolToName(symbol.value, &name).status, 1u);
-        EXPECT_STREQ(name, symbol.name);
-    }
+    ExpectShippedTableNames(symbols);
 }
 
 }  // namespace

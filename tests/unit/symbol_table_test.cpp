@@ -4,6 +4,7 @@
 #include "bounded_child.h"
 #include "ct_errors.h"
 #include "platform/host/regular_file.h"
+#include "shipped_symbols.h"
 #include "temp_folder.h"
 #include "vx_symbols.h"
 
@@ -18,13 +19,6 @@
 namespace {
 
 enum class Kind { Symbol, Uint, Int, String };
-
-// The data folder: KALDER_TEST_DATA when CTest runs the tests, else the
-// repository's data folder seen from its root.
-std::string DataPath(const char* file) {
-    const char* folder = std::getenv("KALDER_TEST_DATA");
-    return std::string(folder != nullptr ? folder : "data") + "/" + file;
-}
 
 void ExpectStatus(const VX_Status& status, CTuint32 expected, CTerror error, CTint32 suberror) {
     EXPECT_EQ(status.status, expected);

@@ -2,6 +2,7 @@
 // ends after its current instruction, loops and scripts included; Delay and
 // the simulator waits end early; the console answers the end of input; and
 // the program ends by the signal once its logs are closed.
+#include "commands/command_tables.h"
 #include "io/console.h"
 #include "io/output.h"
 #include "platform/host/host.h"
@@ -36,7 +37,7 @@ protected:
         HostClearTerminateSignal();
         ClearInterrupt();
         W1T_Output::SetLoggingModeOn();
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
+        shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit");
         output.onEcho = [this](const std::string& text) {
             ++echoes;
             if (text == terminateAt) std::raise(terminateSignal);

@@ -1,9 +1,11 @@
-#include "shell/utility_commands.h"
+#include "commands/utility_commands.h"
 
+#include "commands/command_tables.h"
 #include "ct_kvs.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "io/output.h"
+#include "platform/host/host_clock.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
 #include "values/conversions.h"
@@ -21,21 +23,10 @@
 
 namespace {
 
-// The clock the timers read in these tests.
-std::int64_t fakeNow = 0;
-std::int64_t FakeClock() { return fakeNow; }
-
 class UtilityCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        W1T_TimerCmd::UseClock(FakeClock);
-        fakeNow = 1000;
-        shell = std::make_unique<W1T_Shell>(&input, &output, nullptr, 0, "Quit");
-    }
-    void TearDown() override {
-        shell.reset();
-        W1T_TimerCmd::UseClock(nullptr);
-    }
+    void SetUp() override { shell = std::make_unique<W1T_Shell>(KalderRegistry(), &input, &output, "Quit"); }
+    void TearDown() override { shell.reset(); }
 
     // Executes the line with the command and answers what it showed.
     std::string Run(W1T_Instruction& command, const char* line, Exec_e mode = Exec_Run) {
@@ -52,9 +43,34 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
-// Timer, on a clock the test moves
+// Timer, on a calendar the test moves
 
-TEST_F(UtilityCommandsTest, TimerBeforeAnyStartCountsFromItsConstruction) {
+// The calendar the timers read in these tests, put in place as the host's
+// clock; its ticks stand still.
+std::int64_t fakeNow = 0;
+class FakeCalendar : public HostClockOverride {
+public:
+    std::uint32_t TickCount() override { return 0; }
+    void Sleep(std::uint32_t /*milliseconds*/) override {}
+    std::int64_t CalendarTime() override { return fakeNow; }
+};
+
+class TimerTest : public UtilityCommandsTest {
+protected:
+    void SetUp() override {
+        SetHostClockOverride(&calendar);
+        fakeNow = 1000;
+        UtilityCommandsTest::SetUp();
+    }
+    void TearDown() override {
+        UtilityCommandsTest::TearDown();
+        SetHostClockOverride(nullptr);
+    }
+
+    FakeCalendar calendar;
+};
+
+TEST_F(TimerTest, TimerBeforeAnyStartCountsFromItsConstruction) {
     W1T_TimerCmd timer(shell.get());
     EXPECT_EQ(Run(timer, "Timer"), "0 seconds\n");
     fakeNow = 1042;
@@ -62,7 +78,7 @@ TEST_F(UtilityCommandsTest, TimerBeforeAnyStartCountsFromItsConstruction) {
     EXPECT_EQ(Run(timer, "Timer Display"), "42 seconds\n");
 }
 
-TEST_F(UtilityCommandsTest, TimerStartRestartsAndStopFixesTheShownValue) {
+TEST_F(TimerTest, TimerStartRestartsAndStopFixesTheShownValue) {
     W1T_TimerCmd timer(shell.get());
     fakeNow = 1010;
     EXPECT_EQ(Run(timer, "Timer Start"), "");
@@ -84,7 +100,7 @@ TEST_F(UtilityCommandsTest, TimerStartRestartsAndStopFixesTheShownValue) {
     EXPECT_EQ(Run(timer, "Timer"), "7 seconds\n");
 }
 
-TEST_F(UtilityCommandsTest, TimerStoppedInTheSecondOfItsStartStaysStopped) {
+TEST_F(TimerTest, TimerStoppedInTheSecondOfItsStartStaysStopped) {
     W1T_TimerCmd timer(shell.get());
     fakeNow = 2000;
     Run(timer, "Timer Start");
@@ -93,7 +109,7 @@ TEST_F(UtilityCommandsTest, TimerStoppedInTheSecondOfItsStartStaysStopped) {
     EXPECT_EQ(Run(timer, "Timer"), "0 seconds\n");
 }
 
-TEST_F(UtilityCommandsTest, TimerActionsAreReadByTheirBeginnings) {
+TEST_F(TimerTest, TimerActionsAreReadByTheirBeginnings) {
     struct Case {
         const char* line;
         std::int64_t at;
@@ -113,7 +129,7 @@ TEST_F(UtilityCommandsTest, TimerActionsAreReadByTheirBeginnings) {
     }
 }
 
-TEST_F(UtilityCommandsTest, TimerWhileALoopBodyIsRecordedDoesNothing) {
+TEST_F(TimerTest, TimerWhileALoopBodyIsRecordedDoesNothing) {
     W1T_TimerCmd timer(shell.get());
     fakeNow = 1050;
     EXPECT_EQ(Run(timer, "Timer Start", Exec_NoRun), "");
@@ -122,7 +138,7 @@ TEST_F(UtilityCommandsTest, TimerWhileALoopBodyIsRecordedDoesNothing) {
     EXPECT_EQ(Run(timer, "Timer"), "60 seconds\n");
 }
 
-TEST_F(UtilityCommandsTest, TimerCountsAcrossTheWrapOfThe32BitSeconds) {
+TEST_F(TimerTest, TimerCountsAcrossTheWrapOfThe32BitSeconds) {
     fakeNow = std::numeric_limits<std::int32_t>::max() - 1;
     W1T_TimerCmd timer(shell.get());
     fakeNow += 5;

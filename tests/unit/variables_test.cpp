@@ -1,5 +1,6 @@
 #include "shell/variables.h"
 
+#include "commands/command_tables.h"
 #include "ct_kvs.h"
 #include "io/input.h"
 #include "io/log.h"
@@ -177,13 +178,13 @@ TEST(ShellVariables, TheTopLevelShellOwnsTheTableAndNestedShellsShareIt) {
     W1T_Input nestedInput;
     QuietOutput nestedOutput;
     {
-        W1T_Shell top(&input, &output, nullptr, 0, "Quit");
+        W1T_Shell top(KalderRegistry(), &input, &output, "Quit");
         ASSERT_NE(top.GetVarTab(), nullptr);
         EXPECT_EQ(top.IsRunningAsScript(), 0);
         EXPECT_NE(top.GetVarTab()->GetVariable("%empty"), nullptr);
         top.GetVarTab()->NewVariable("%kept", kInt);
         {
-            W1T_Shell nested(&nestedInput, &nestedOutput, top.GetVarTab(), 0, "Quit");
+            W1T_Shell nested(top, &nestedInput, &nestedOutput, 0, "Quit");
             EXPECT_EQ(nested.GetVarTab(), top.GetVarTab());
             EXPECT_EQ(nested.IsRunningAsScript(), 1);
             W1T_Input* in = nullptr;

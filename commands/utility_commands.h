@@ -116,19 +116,15 @@ protected:
     W1T_EndResult_e ExecuteCommand() override;
 };
 
+// The timers read whole seconds of the host's calendar (HostCalendarTime, and
+// so a clock put in place in platform/host/host_clock.h).
 class W1T_TimerCmd : public W1T_Command {
 public:
-    // Whole seconds of a calendar clock.
-    using Clock = std::int64_t (*)();
-
     // The timer runs from the shell's start: all three times start then.
     explicit W1T_TimerCmd(W1T_Shell* shell);
     const char* Name() override { return "Timer"; }
     const char* Help() override { return "                    - Timer Start/Stop/Display."; }
-
-    // The clock every timer reads: the host's calendar clock, or, for tests,
-    // a clock of their own (none puts the host's back).
-    static void UseClock(Clock clock);
+    bool StartsWithShell() const override { return true; }
 
 protected:
     W1T_EndResult_e ExecuteCommand() override;

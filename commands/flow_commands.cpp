@@ -1,4 +1,4 @@
-#include "shell/flow_commands.h"
+#include "commands/flow_commands.h"
 
 #include "ct_kvs.h"
 #include "io/buffer.h"
@@ -7,8 +7,8 @@
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "shell/interrupt.h"
-#include "shell/junit_report.h"
 #include "shell/run_budget.h"
+#include "shell/run_listener.h"
 #include "shell/shell.h"
 #include "values/conversions.h"
 
@@ -28,6 +28,7 @@ constexpr const char* kScriptExtension = ".sim";
 constexpr std::size_t kScriptExtensionLength = 4;
 constexpr const char* kFileNamePrompt = "Script Filename";
 constexpr const char* kLoopCountPrompt = "Loop FOR how many times";
+constexpr const char* kLoopTooDeepText = "Loop nesting too deep - loop not run.";
 // A status printed as a value never needs more room than this.
 constexpr std::size_t kStatusTextSize = 1024;
 // The code that no status reading yields: what the reader leaves on a failure.
@@ -130,7 +131,7 @@ W1T_EndResult_e W1T_RunCmd::ExecuteCommand() {
 void W1T_RunCmd::ReportUnseen(const std::string& name) {
     const std::string text = "Unable to see file \"" + name + "\"...";
     ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
-    JUnitReportScriptNotRun(name, text);
+    Shell()->Listener().ScriptNotRun(name, text);
 }
 
 W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
@@ -140,7 +141,7 @@ W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
     if (scriptDepth >= kMaxScriptDepth || !BudgetScriptRun()) {
         const std::string text = std::string("Script nesting too deep - \"") + fileName + "\" not run.";
         ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
-        JUnitReportScriptNotRun(fileName, text);
+        Shell()->Listener().ScriptNotRun(fileName, text);
         return W1T_Quit;
     }
 
@@ -150,10 +151,10 @@ W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
     output->InitLogFiles(fileName);
 
     W1T_EndResult_e result = W1T_Continue;
-    JUnitReportScriptBegin(fileName);
+    Shell()->Listener().ScriptBegin(fileName);
     {
         const ScriptDepthGuard running;
-        auto shell = std::make_unique<W1T_Shell>(input.get(), output.get(), GetVarTab(), Shell()->ForLoopNestingLevel(),
+        auto shell = std::make_unique<W1T_Shell>(*Shell(), input.get(), output.get(), Shell()->ForLoopNestingLevel(),
                                                  kScriptStopWord);
         scriptShell = shell.get();
         result = shell->Run(Exec_Run);
@@ -176,7 +177,7 @@ W1T_EndResult_e W1T_RunCmd::RunIt(const char* fileName) {
         failure = "Script interrupted - " + where;
         RaiseInterrupt();
     }
-    JUnitReportScriptEnd(failure);
+    Shell()->Listener().ScriptEnd(failure);
     // The shell is gone; now its source, then its sink (closing the logs).
     input.reset();
     output.reset();
@@ -249,7 +250,7 @@ W1T_EndResult_e W1T_OnCmd::Action(unsigned long status) {
     if (action == W1T_Quit) {
         const std::string text = OnQuitText(status);
         ShellOut()->StdOutAndStandardLog(text.c_str(), 1);
-        JUnitReportDetail(text);
+        Shell()->Listener().Detail(text);
     }
     return action;
 }
@@ -269,27 +270,39 @@ W1T_EndResult_e W1T_ForCmd::ExecuteCommand() {
     }
     // At least 1 and at most the largest signed 32-bit value here.
     const auto count = static_cast<std::uint32_t>(LoopCountValue(text));
-    if (CanExecute() == 1) ForLoop(count);
+    if (CanExecute() != 1) return W1T_Continue;
+    if (Shell()->ForLoopNestingLevel() >= kMaxLoopDepth) return RefuseTooDeep();
+    ForLoop(count);
     return W1T_Continue;
+}
+
+W1T_EndResult_e W1T_ForCmd::RefuseTooDeep() {
+    // Like a Run too deep, the line fails, which ends the pass or script it
+    // stands in.
+    ShellOut()->StdOutAndStandardLog(kLoopTooDeepText, 1);
+    Shell()->Listener().Detail(kLoopTooDeepText);
+    W1T_InputFromBuffer body;
+    if (Record(body) == W1T_Interrupted) RaiseInterrupt();
+    return W1T_Quit;
+}
+
+W1T_EndResult_e W1T_ForCmd::Record(W1T_InputFromBuffer& body) {
+    // The lines are taken and echoed but not executed; the echoes go into the
+    // body buffer, everything else on to this shell's sink.
+    W1T_OutputToBuffer bufferSink(ShellOut());
+    bufferSink.loanBuffer(&body);
+    W1T_Shell recorder(*Shell(), ShellIn(), &bufferSink, Shell()->ForLoopNestingLevel() + 1, kLoopStopWord);
+    loopShell = &recorder;
+    const W1T_EndResult_e recorded = recorder.Run(Exec_NoRun);
+    loopShell = nullptr;
+    return recorded;
 }
 
 unsigned W1T_ForCmd::ForLoop(std::uint32_t count) {
     W1T_Output* output = ShellOut();
     const long level = Shell()->ForLoopNestingLevel() + 1;
     auto body = std::make_unique<W1T_InputFromBuffer>();
-
-    // Record: the lines are taken and echoed but not executed; the echoes go
-    // into the body buffer, everything else on to this shell's sink.
-    W1T_EndResult_e recorded = W1T_Continue;
-    {
-        auto bufferSink = std::make_unique<W1T_OutputToBuffer>(output);
-        bufferSink->loanBuffer(body.get());
-        auto recorder = std::make_unique<W1T_Shell>(ShellIn(), bufferSink.get(), GetVarTab(), level, kLoopStopWord);
-        loopShell = recorder.get();
-        recorded = recorder->Run(Exec_NoRun);
-        loopShell = nullptr;
-        recorder.reset();
-    }
+    const W1T_EndResult_e recorded = Record(*body);
     // A line that named no instruction drops the loop. So does an interrupt:
     // the tester broke off typing the body, and the interrupt goes on to the
     // shell that runs this For line.
@@ -300,7 +313,7 @@ unsigned W1T_ForCmd::ForLoop(std::uint32_t count) {
     }
 
     // Replay: one shell, and so one set of On settings, for every pass.
-    auto replay = std::make_unique<W1T_Shell>(body.get(), output, GetVarTab(), level, kLoopStopWord);
+    auto replay = std::make_unique<W1T_Shell>(*Shell(), body.get(), output, level, kLoopStopWord);
     loopShell = replay.get();
     const W1T_EndResult_e last = Replay(*replay, *body, BudgetLoopPasses(count));
     loopShell = nullptr;

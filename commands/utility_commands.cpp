@@ -1,4 +1,4 @@
-#include "shell/utility_commands.h"
+#include "commands/utility_commands.h"
 
 #include "ct_kvs.h"
 #include "io/log.h"
@@ -6,7 +6,7 @@
 #include "io/text.h"
 #include "platform/host/host.h"
 #include "shell/interrupt.h"
-#include "shell/junit_report.h"
+#include "shell/run_listener.h"
 #include "shell/shell.h"
 #include "shell/variables.h"
 #include "values/conversions.h"
@@ -126,7 +126,7 @@ W1T_EndResult_e W1T_CheckCmd::ExecuteCommand() {
     if (CanExecute() == 1 && CheckIt(GetToken(1), GetToken(2), GetToken(3)) == 0) {
         // A test that could not be made counts as failed too.
         LogError("Check - Test Failed");
-        JUnitReportDetail(std::string("Check - Test Failed: ") + GetToken(1) + ' ' + GetToken(2) + ' ' + GetToken(3));
+        Shell()->Listener().Detail(std::string("Check - Test Failed: ") + GetToken(1) + ' ' + GetToken(2) + ' ' + GetToken(3));
         const char* action = GetToken(4);
         if (action != nullptr && StartsWithIgnoringCase(action, "quit")) return W1T_Quit;
     }
@@ -287,14 +287,8 @@ W1T_EndResult_e W1T_HelpCmd::ExecuteCommand() {
 // ---------------------------------------------------------------------------
 // Timer
 
-namespace {
-W1T_TimerCmd::Clock timerClock = nullptr;
-}  // namespace
-
-void W1T_TimerCmd::UseClock(Clock clock) { timerClock = clock; }
-
 std::int32_t W1T_TimerCmd::Now() {
-    const std::int64_t seconds = timerClock != nullptr ? timerClock() : HostCalendarTime();
+    const std::int64_t seconds = HostCalendarTime();
     // The times are 32-bit counts; they are compared by their difference,
     // which stays right when the count wraps.
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds)));

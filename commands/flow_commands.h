@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/instruction.h"
+#include "shell/status_verdict.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,13 +71,13 @@ protected:
     W1T_EndResult_e ExecuteCommand() override;
 };
 
-class W1T_OnCmd : public W1T_Command {
+class W1T_OnCmd : public W1T_Command, public W1T_StatusVerdict {
 public:
     using W1T_Command::W1T_Command;
     const char* Name() override { return "On"; }
     const char* Help() override { return "condition action - On OK/Started/Warning/Timeout/Fail/Fatal Abort/Continue"; }
     // The action stored for the status; reports a quit.
-    W1T_EndResult_e Action(unsigned long status);
+    W1T_EndResult_e Action(unsigned long status) override;
 
 protected:
     W1T_EndResult_e ExecuteCommand() override;
@@ -96,6 +97,10 @@ private:
 
 class W1T_ForCmd : public W1T_Command {
 public:
+    // Loops nest at most this deep (the nesting level of the shells that run
+    // their bodies); a deeper loop's body is taken and not run.
+    static constexpr long kMaxLoopDepth = 64;
+
     using W1T_Command::W1T_Command;
     const char* Name() override { return "For"; }
     const char* Help() override { return " count ... Next        - Loops 'count' times."; }
@@ -106,6 +111,12 @@ protected:
     unsigned ForLoop(std::uint32_t count);
 
 private:
+    // Records the body up to its Next into the buffer, in a loop shell that
+    // executes nothing; answers how the recording ended.
+    W1T_EndResult_e Record(W1T_InputFromBuffer& body);
+    // A loop too deep: its body is taken, so that its lines do not run in
+    // this shell, and the loop is refused with one line.
+    W1T_EndResult_e RefuseTooDeep();
     // Runs the replay shell over the recorded body count times, or until a
     // pass is interrupted; answers the result of the last pass run.
     W1T_EndResult_e Replay(W1T_Shell& replay, W1T_InputFromBuffer& body, std::uint32_t count);
