@@ -86,6 +86,7 @@
 #include "platform/host/host.h"
 #include "platform/host/host_clock.h"
 #include "platform/mediasim/data_sets.h"
+#include "platform/mediasim/dispatcher.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
 #include "platform/link/sim_link.h"
@@ -360,33 +361,9 @@ CTerror CopyEventData(CTkvs_ct source, SimSet& copy) {
 }
 
 CTstatus FinishCall(SimSession& session, CTmode mode, CTtranInfo& tran, SimEvent completion) {
-    completion.tranID = SimNextTranID();
-    if (mode == CT_modeSync) {
-        if (completion.status == CT_statusOK) {
-            const CTerror error = PutEventData(tran.eventData, completion.data);
-            if (error != 0) {
-                completion.status = CT_statusFail;
-                completion.error = error;
-            }
-        }
-        FillRecord(tran, completion, session.Handle(), session.Act());
-        return static_cast<CTstatus>(completion.status);
-    }
-    FillRecord(tran, completion, session.Handle(), session.Act());
-    tran.eventID = 0;
-    tran.qualifier = 0;
-    tran.msgType = 0;
-    tran.status = CT_statusStarted;
-    tran.error = 0;
-    tran.suberror = 0;
-    SimTransaction transaction;
-    transaction.tranID = completion.tranID;
-    transaction.objectID = completion.objectID;
-    transaction.objectClass = completion.objectClass;
-    const CTuint32 tranID = completion.tranID;
-    session.Begin(std::move(transaction));
-    session.Complete(tranID, std::move(completion));
-    return CT_statusStarted;
+    kalder::sim::v1::Reply reply;
+    SimFinish(reply, session, mode, std::move(completion));
+    return AnswerCall(reply, tran);
 }
 
 // ---- The session calls ------------------------------------------------------

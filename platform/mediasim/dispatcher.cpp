@@ -73,10 +73,7 @@ void Completed(wire::Reply& reply, SimEvent done, const SimSession& session) {
     PutRecord(*reply.mutable_record(), done, session.Handle(), session.Act());
 }
 
-// Ends a call that passed its checks: in CT_modeSync the completion's record
-// and data are the reply; in CT_modeAsync the reply is the started record,
-// and the completion, under the transaction begun here, goes on the
-// session's queue. The completion gets a new tranID.
+// Ends a call that passed its checks (dispatcher.h).
 void Finish(wire::Reply& reply, SimSession& session, CTuint32 mode, SimEvent completion) {
     completion.tranID = SimNextTranID();
     if (mode == CT_modeSync) {
@@ -1075,4 +1072,8 @@ void SimDispatch(SimWorld& world, kalder::sim::v1::Request& request, kalder::sim
     const Handler handler = index < handlers.byCase.size() ? handlers.byCase[index] : nullptr;
     if (handler == nullptr) return Refuse(reply, CTerr_NotSupported);
     handler(world, request, reply);
+}
+
+void SimFinish(kalder::sim::v1::Reply& reply, SimSession& session, CTuint32 mode, SimEvent completion) {
+    Finish(reply, session, mode, std::move(completion));
 }
