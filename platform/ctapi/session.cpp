@@ -284,6 +284,10 @@ kalder::sim::v1::Reply AskServer(CTses_ct session, kalder::sim::v1::Request& req
     return reply;
 }
 
+void AskServer(CTses_ct session, kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply) {
+    LinkOf(session).Call(request, reply);
+}
+
 
 SimWorld& EnterServerModel() {
     SimWorld& world = SimWorld::Get();
@@ -455,11 +459,15 @@ CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) 
     if (!admit.Admitted()) return admit.Refusal();
 
     return WaitForSession(session, timeoutMs, *tran, [tran, session]() -> std::optional<CTstatus> {
-        wire::Request request;
+        // The messages of the look are kept for the next one, so that a wait
+        // that looks often makes them once.
+        static auto* exchange = new std::pair<wire::Request, wire::Reply>();
+        wire::Request& request = exchange->first;
+        wire::Reply& reply = exchange->second;
         wire::TakeEvent& take = *request.mutable_take_event();
         take.set_session(session);
         take.set_read_only_data(tran->eventData == CT_kvsEmpty);
-        const wire::Reply reply = AskServer(session, request);
+        AskServer(session, request, reply);
         if (reply.refused()) return RefuseCall(tran, reply.error());
         if (reply.none()) return std::nullopt;
         const CTerror error = PutEventData(tran->eventData, reply.data());
@@ -634,11 +642,16 @@ CTstatus VXaia_SendRequest(CTses_ct session, const char* target, CTkey request, 
     admit.Argument(reserved1 == 0 && reserved2 == 0 && reserved3 == 0);
     if (!admit.Admitted()) return admit.Refusal();
 
-    wire::Request asked;
+    // The messages are kept for the next request: the board's requests come
+    // one after the other, often.
+    static auto* exchange = new std::pair<wire::Request, wire::Reply>();
+    wire::Request& asked = exchange->first;
+    wire::Reply& reply = exchange->second;
     wire::SendRequest& send = *asked.mutable_send_request();
     send.set_session(session);
     send.set_target(target);
     send.set_request(request);
-    *send.mutable_entries() = EntriesOf(requestSet);
-    return AnswerCall(AskServer(session, asked), *tran);
+    KvsToMessage(requestSet, *send.mutable_entries());
+    AskServer(session, asked, reply);
+    return AnswerCall(reply, *tran);
 }

@@ -64,6 +64,8 @@ void ForgetEndedObjects();
 
 // A request through the link of the session (sim_link.h), and its reply.
 kalder::sim::v1::Reply AskServer(CTses_ct session, kalder::sim::v1::Request& request);
+// The same into a reply the caller keeps.
+void AskServer(CTses_ct session, kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply);
 // Ends a call with the server's reply: a refusal writes its status and error
 // into the record; otherwise the record is filled and, for a call that
 // succeeded, the reply's data goes into the record's set (when it cannot,

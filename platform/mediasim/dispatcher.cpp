@@ -307,10 +307,13 @@ void SendRequest(SimWorld& world, wire::Request& request, wire::Reply& reply) {
                       SimCompletionOf(VXaia_evtSendRequestDone, call.session(), kSessionClass, CTerr_NotSupported));
     }
     if (!Fits(call.entries())) return Refuse(reply, CTerr_LimitReached);
-    const SimRequest sent{call.session(), Text(call.target()), call.request(),
-                          SimSet(std::move(*call.mutable_entries()))};
+    // The entries are lent to the handler and handed back, so that a request
+    // kept for reuse keeps its room.
+    SimRequest sent{call.session(), Text(call.target()), call.request(), SimSet()};
+    sent.entries.Message().Swap(call.mutable_entries());
     SimSet answer;
     const SimRequestOutcome outcome = handler->HandleRequest(*found.server, sent, answer);
+    call.mutable_entries()->Swap(&sent.entries.Message());
     SimEvent done = SimCompletionOf(VXaia_evtSendRequestDone, call.session(), kSessionClass, outcome.error);
     done.status = outcome.status;
     done.suberror = outcome.suberror;
