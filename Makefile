@@ -97,6 +97,7 @@ bench:
 	cmake --preset bench -DKALDER_WERROR=$(WERROR)
 	cmake --build --preset bench -j $(JOBS)
 	build-bench/bench/kalder_micro
+	build-bench/bench/kalder_cycle
 	python3 bench/throughput.py build-bench/bench/kalder_measure build-bench/kalder data/NXLSsym.tbl $(BENCH_ARGS)
 	python3 bench/wait_loop.py build-bench/kalder data/NXLSsym.tbl
 

@@ -6,7 +6,8 @@
 #
 #   scripts/install-deps.sh [--check] build|test|ci|bench
 #
-#   build  the program: make, CMake, Ninja, g++, and libedit for line editing
+#   build  the program: make, CMake, Ninja, g++, protobuf (the messages
+#          between the client library and its server), libedit for line editing
 #   test   also what `make test` needs: Python 3, GoogleTest, clang with its
 #          sanitizer runtime, mandoc (the man page is linted), readelf
 #   ci     also the fuzz harnesses' runtime
@@ -26,6 +27,8 @@ build  ninja-build         command -v ninja
 build  g++                 command -v g++
 build  pkg-config          command -v pkg-config
 build  libedit-dev         pkg-config --exists libedit
+build  protobuf-compiler   command -v protoc
+build  libprotobuf-dev     test -f /usr/include/google/protobuf/message.h
 test   python3             command -v python3
 test   libgtest-dev        test -f /usr/include/gtest/gtest.h
 test   clang               command -v clang++

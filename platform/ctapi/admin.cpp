@@ -42,11 +42,13 @@
 #include "ct_kvs.h"
 #include "handles.h"
 #include "journal.h"
+#include "kvs_message.h"
 #include "platform/host/atomic_file.h"
 #include "platform/host/regular_file.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "admission.h"
 #include "session_model.h"
 
 #include <algorithm>
@@ -69,50 +71,64 @@ constexpr std::size_t kMaxProfileEntries = 1024;
 constexpr std::string_view kProfileHeader = "KalderProfile 1";
 constexpr std::string_view kProfileEnd = "end";
 
-// A call that passed the common checks: the session and its server's
-// administration state.
-struct AdminTarget {
-    SimSession* session = nullptr;
-    SimServer* server = nullptr;
-    SimAdmin* admin = nullptr;
-};
+namespace wire = kalder::sim::v1;
 
-// The checks every call makes: a record, a live session, the texts (null
-// entries are none), a valid mode, room for the transaction. Answers 0 and
-// fills target, or the refused call's status.
-CTstatus Admit(CTses_ct session, CTtranInfo* tran, CTmode mode, AdminTarget& target,
-               std::initializer_list<std::pair<const char*, std::size_t>> texts = {}) {
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    for (const auto& [text, max] : texts) {
-        if (!IsValidText(text, max)) return RefuseCall(tran, CTerr_BadArgument);
+// The checks every call makes first, after its record: a live session (the
+// server's check that it is there), the texts, a valid mode, room for the
+// transaction (the server's). The call adds its own.
+CallAdmission& AdmitSession(CallAdmission& admit, CTses_ct session, CTmode mode,
+                            std::initializer_list<std::pair<const char*, std::size_t>> texts = {}) {
+    admit.Live(session, kSessionClass);
+    for (const auto& [text, max] : texts) admit.Text(text, max);
+    return admit.Mode(mode).ServerCheck();
+}
+
+// The session and mode every request of the family names.
+template <typename Call>
+Call& Named(Call& call, CTses_ct session, CTmode mode) {
+    call.set_session(session);
+    call.set_mode(mode);
+    return call;
+}
+
+// Ends a call with the server's reply: the result's entries into the set
+// that receives them, then the record. A synchronous call whose result does
+// not fit that set fails with the error.
+CTstatus AnswerAdmin(wire::Reply reply, CTtranInfo& tran, CTmode mode, CTkvs_ct result = 0) {
+    if (!reply.refused() && reply.result().entries_size() != 0) {
+        const CTerror error = PutEventData(result, reply.result());
+        if (error != 0 && mode == CT_modeSync && reply.status() == CT_statusOK) {
+            reply.set_status(CT_statusFail);
+            reply.mutable_record()->set_status(CT_statusFail);
+            reply.mutable_record()->set_error(error);
+        }
     }
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    target.session = found.session;
-    target.server = found.server;
-    target.admin = &SimAdminOf(*found.server, kCTadmInitialRunLevel);
-    return CT_statusOK;
+    return AnswerCall(reply, tran);
 }
 
-// Ends an admitted call with its completion; a call done without error is
-// counted.
-CTstatus Finish(const AdminTarget& target, CTmode mode, CTtranInfo& tran, CTkey eventID, CTerror error,
-                CTuint32 suberror = 0) {
-    if (error == 0) ++target.admin->callsCompleted;
-    SimEvent done = CompletionOf(eventID, target.session->Handle(), kSessionClass, error);
-    done.suberror = suberror;
-    return FinishCall(*target.session, mode, tran, std::move(done));
+// The entries of a set the call has checked live.
+wire::KvSet EntriesOf(CTkvs_ct kvs) {
+    wire::KvSet entries;
+    KvsToMessage(kvs, entries);
+    return entries;
 }
 
-// A new set holding the source's entries, or an empty SimSet with the error.
-SimSet CopyOf(CTkvs_ct source, CTerror& error) {
-    SimSet copy;
-    error = CopyEventData(source, copy);
-    return copy;
-}
+// A set of the library that the call owns while it works on a profile's
+// file (read into it, or written from it); destroyed with it.
+class ClientSet {
+public:
+    ClientSet() { CTkvs_Create(&handle, nullptr); }
+    ~ClientSet() {
+        if (handle != 0) CTkvs_Destroy(handle, nullptr);
+    }
+    ClientSet(const ClientSet&) = delete;
+    ClientSet& operator=(const ClientSet&) = delete;
+    CTkvs_ct Handle() const { return handle; }
+    bool Made() const { return handle != 0; }
+
+private:
+    CTkvs_ct handle = 0;
+};
 
 // ---- Profile files ----------------------------------------------------------
 
@@ -309,8 +325,8 @@ CTerror ReadProfileFile(const char* file, SimSet& profile, CTuint32& badLine) {
         return read.result == HostFile_TooLarge ? CTadm_errBadProfileFile : CTadm_errCannotReadFile;
     }
 
-    SimSet set = SimSet::Create();
-    if (set.Empty()) return CTerr_LimitReached;
+    ClientSet set;
+    if (!set.Made()) return CTerr_LimitReached;
     std::set<CTkey> seen;
     enum { kHeader, kEntries, kAfterEnd } stage = kHeader;
     std::string_view rest = content;
@@ -341,81 +357,27 @@ CTerror ReadProfileFile(const char* file, SimSet& profile, CTuint32& badLine) {
     }
     badLine = 0;
     if (stage != kAfterEnd) return CTadm_errBadProfileFile;
-    profile = std::move(set);
-    return 0;
+    profile = SimSet();
+    return KvsToMessage(set.Handle(), profile.Message());
 }
 
-// ---- Information sets -------------------------------------------------------
-
-CTerror PutServiceInfo(CTkvs_ct destination, const std::string& name, const SimAdminService& service, bool withInfo) {
-    SimSet info = SimSet::Create();
-    if (info.Empty()) return CTerr_LimitReached;
-    CTerror error = 0;
-    CTkvs_PutString(info.Handle(), CTadm_keyServiceName, name.c_str(), &error);
-    CTkvs_PutSymbol(info.Handle(), CTadm_keyServiceState, service.running ? CTadm_stateRunning : CTadm_stateStopped,
-                    &error);
-    if (withInfo && CTkvs_PutKVSet(info.Handle(), CTadm_keyServiceInfo, service.info.Handle(), &error) != CT_statusOK) {
-        return error;
-    }
-    return PutEventData(destination, info);
-}
-
-CTuint32 CounterOf(const SimServer& server, const SimAdmin& admin, CTkey counter) {
-    switch (counter) {
-        case CTadm_ctrSessionsOpened:
-            return server.counts.sessionsOpened;
-        case CTadm_ctrSessionsOpen:
-            return static_cast<CTuint32>(server.SessionCount());
-        case CTadm_ctrEventsPosted:
-            return server.counts.eventsPosted;
-        case CTadm_ctrCommandsCompleted:
-            return server.counts.transactionsCompleted;
-        case CTadm_ctrGroupsCreated:
-            return server.counts.groupsCreated;
-        case CTadm_ctrCallsOffered:
-            return server.counts.callsOffered;
-        case CTadm_ctrAdminCalls:
-            return admin.callsCompleted;
-        case CTadm_keyProfileCount:
-            return static_cast<CTuint32>(admin.profiles.size());
-        case CTadm_keyServiceCount:
-            return static_cast<CTuint32>(admin.services.size());
-        default:
-            return 0;
-    }
-}
-
-constexpr CTkey kServerCounters[] = {CTadm_ctrSessionsOpened,    CTadm_ctrSessionsOpen,  CTadm_ctrEventsPosted,
-                                     CTadm_ctrCommandsCompleted, CTadm_ctrGroupsCreated, CTadm_ctrCallsOffered};
-constexpr CTkey kAdminCounters[] = {CTadm_ctrAdminCalls, CTadm_keyProfileCount, CTadm_keyServiceCount};
-
-// Shared by add and update: the profile's data copied in; must (or must not)
-// exist already.
-CTstatus StoreProfile(const char* function, CTkey eventID, bool mustExist, CTses_ct session, const char* name,
+// Shared by add and update.
+CTstatus StoreProfile(const char* function, bool mustExist, CTses_ct session, const char* name,
                       const char* profileClass, CTkvs_ct data, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call(function, session, name, profileClass, data, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target,
-                                       {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}}).Set(data);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::StoreProfile& store =
+        Named(mustExist ? *request.mutable_update_profile() : *request.mutable_add_profile(), session, mode);
+    if (admit.Admitted()) {
+        store.set_name(name);
+        store.set_profile_class(profileClass);
+        *store.mutable_data() = EntriesOf(data);
     }
-    if (!IsLiveSet(data)) return RefuseCall(tran, CTerr_BadHandle);
-    auto& profiles = target.admin->profiles;
-    const auto id = std::make_pair(std::string(name), std::string(profileClass));
-    const auto found = profiles.find(id);
-    CTerror error = 0;
-    if (mustExist && found == profiles.end()) {
-        error = CTadm_errNoProfile;
-    } else if (!mustExist && found != profiles.end()) {
-        error = CTadm_errProfileExists;
-    } else if (found == profiles.end() && profiles.size() >= kSimMaxProfiles) {
-        error = CTerr_LimitReached;
-    } else {
-        SimSet copy = CopyOf(data, error);
-        if (error == 0) profiles[id] = std::move(copy);
-    }
-    return Finish(target, mode, *tran, eventID, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 }  // namespace
@@ -424,358 +386,285 @@ CTstatus StoreProfile(const char* function, CTkey eventID, bool mustExist, CTses
 
 CTstatus CTadm_AddProfile(CTses_ct session, const char* name, const char* profileClass, CTkvs_ct data, CTtranInfo* tran,
                           CTmode mode) {
-    return StoreProfile("CTadm_AddProfile", CTadm_evtAddProfileDone, false, session, name, profileClass, data, tran,
-                        mode);
+    return StoreProfile("CTadm_AddProfile", false, session, name, profileClass, data, tran, mode);
 }
 
 CTstatus CTadm_UpdateProfile(CTses_ct session, const char* name, const char* profileClass, CTkvs_ct data,
                              CTtranInfo* tran, CTmode mode) {
-    return StoreProfile("CTadm_UpdateProfile", CTadm_evtUpdateProfileDone, true, session, name, profileClass, data,
-                        tran, mode);
+    return StoreProfile("CTadm_UpdateProfile", true, session, name, profileClass, data, tran, mode);
 }
 
 CTstatus CTadm_RemoveProfile(CTses_ct session, const char* name, const char* profileClass, CTtranInfo* tran,
                              CTmode mode) {
     const ClientCallGuard call("CTadm_RemoveProfile", session, name, profileClass, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target,
-                                       {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::RemoveProfile& remove = Named(*request.mutable_remove_profile(), session, mode);
+    if (admit.Admitted()) {
+        remove.set_name(name);
+        remove.set_profile_class(profileClass);
     }
-    const bool removed = target.admin->profiles.erase({name, profileClass}) != 0;
-    return Finish(target, mode, *tran, CTadm_evtRemoveProfileDone, removed ? 0 : CTadm_errNoProfile);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 CTstatus CTadm_ImportProfile(CTses_ct session, const char* file, const char* name, const char* profileClass,
                              CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_ImportProfile", session, file, name, profileClass, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused =
-            Admit(session, tran, mode, target,
-                  {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode,
+                 {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::ImportProfile& import = Named(*request.mutable_import_profile(), session, mode);
+    if (admit.Admitted()) {
+        import.set_name(name);
+        import.set_profile_class(profileClass);
+        // The file is the caller's: read here, its entries or its fault
+        // taken to the server.
+        SimSet profile;
+        CTuint32 badLine = 0;
+        import.set_read_error(ReadProfileFile(file, profile, badLine));
+        import.set_bad_line(badLine);
+        *import.mutable_profile() = std::move(profile.Message());
     }
-    auto& profiles = target.admin->profiles;
-    const auto id = std::make_pair(std::string(name), std::string(profileClass));
-    if (profiles.count(id) == 0 && profiles.size() >= kSimMaxProfiles) {
-        return Finish(target, mode, *tran, CTadm_evtImportProfileDone, CTerr_LimitReached);
-    }
-    SimSet profile;
-    CTuint32 badLine = 0;
-    const CTerror error = ReadProfileFile(file, profile, badLine);
-    if (error == 0) profiles[id] = std::move(profile);
-    return Finish(target, mode, *tran, CTadm_evtImportProfileDone, error, badLine);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 CTstatus CTadm_ExportProfile(CTses_ct session, const char* file, const char* name, const char* profileClass,
                              CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_ExportProfile", session, file, name, profileClass, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused =
-            Admit(session, tran, mode, target,
-                  {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode,
+                 {{file, kMaxFileNameLength}, {name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::ExportProfile& exported = Named(*request.mutable_export_profile(), session, mode);
+    if (admit.Admitted()) {
+        exported.set_name(name);
+        exported.set_profile_class(profileClass);
     }
-    const auto found = target.admin->profiles.find({name, profileClass});
-    if (found == target.admin->profiles.end()) {
-        return Finish(target, mode, *tran, CTadm_evtExportProfileDone, CTadm_errNoProfile);
-    }
+    admit.Defer(request);
+    const wire::Reply found = AskServer(session, request);
+    if (!found.pending()) return AnswerAdmin(found, *tran, mode);
+    // The server has the profile: the file is written here, and the call
+    // completes with the writing's outcome.
     std::string text;
-    CTerror error = ProfileText(found->second.Handle(), text);
+    ClientSet profile;
+    CTerror error = profile.Made() ? KvsPutMessage(profile.Handle(), found.result()) : CTerr_LimitReached;
+    if (error == 0) error = ProfileText(profile.Handle(), text);
     // Written whole or not at all: a failed export leaves the file as it was.
     if (error == 0 && !HostWriteFileAtomically(file, text)) error = CTadm_errCannotWriteFile;
-    return Finish(target, mode, *tran, CTadm_evtExportProfileDone, error);
+    wire::Request complete;
+    wire::CompleteAdminCall& done = Named(*complete.mutable_complete_admin_call(), session, mode);
+    done.set_event_id(CTadm_evtExportProfileDone);
+    done.set_error(error);
+    return AnswerAdmin(AskServer(session, complete), *tran, mode);
 }
 
 CTstatus CTadm_GetProfileInfo(CTses_ct session, const char* name, const char* profileClass, CTbool getData,
                               CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetProfileInfo", session, name, profileClass, getData, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target,
-                                       {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}, {profileClass, kSimMaxAdminNameLength}}).Set(info);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::GetProfileInfo& get = Named(*request.mutable_get_profile_info(), session, mode);
+    if (admit.Admitted()) {
+        get.set_name(name);
+        get.set_profile_class(profileClass);
+        get.set_get_data(getData != 0);
+        get.set_result_read_only(info == CT_kvsEmpty);
     }
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
-    const auto found = target.admin->profiles.find({name, profileClass});
-    if (found == target.admin->profiles.end()) {
-        return Finish(target, mode, *tran, CTadm_evtGetProfileInfoDone, CTadm_errNoProfile);
-    }
-    SimSet answer = SimSet::Create();
-    CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
-    if (error == 0) {
-        CTkvs_PutString(answer.Handle(), CTadm_keyProfileName, name, &error);
-        CTkvs_PutString(answer.Handle(), CTadm_keyProfileClass, profileClass, &error);
-        CTkvs_PutUInt(answer.Handle(), CTadm_keyEntryCount, found->second.Count(), &error);
-        error = 0;
-        if (getData != 0) CTkvs_PutKVSet(answer.Handle(), CTadm_keyProfileData, found->second.Handle(), &error);
-        if (error == 0) error = PutEventData(info, answer);
-    }
-    return Finish(target, mode, *tran, CTadm_evtGetProfileInfoDone, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, info);
 }
 
 // ---- Services ---------------------------------------------------------------
 
-CTstatus CTadm_AddService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call("CTadm_AddService", session, name, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
-    auto& services = target.admin->services;
-    CTerror error = 0;
-    if (services.count(name) != 0) {
-        error = CTadm_errServiceExists;
-    } else if (services.size() >= kSimMaxAdminServices) {
-        error = CTerr_LimitReached;
-    } else {
-        SimSet copy = CopyOf(info, error);
-        if (error == 0) services[name].info = std::move(copy);
-    }
-    return Finish(target, mode, *tran, CTadm_evtAddServiceDone, error);
-}
-
-CTstatus CTadm_UpdateService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call("CTadm_UpdateService", session, name, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
-    const auto found = target.admin->services.find(name);
-    CTerror error = 0;
-    if (found == target.admin->services.end()) {
-        error = CTadm_errNoService;
-    } else {
-        SimSet copy = CopyOf(info, error);
-        if (error == 0) found->second.info = std::move(copy);
-    }
-    return Finish(target, mode, *tran, CTadm_evtUpdateServiceDone, error);
-}
-
-CTstatus CTadm_RemoveService(CTses_ct session, const char* name, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call("CTadm_RemoveService", session, name, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
-    }
-    const auto found = target.admin->services.find(name);
-    CTerror error = 0;
-    if (found == target.admin->services.end()) {
-        error = CTadm_errNoService;
-    } else if (found->second.running) {
-        error = CTadm_errServiceRunning;
-    } else {
-        target.admin->services.erase(found);
-    }
-    return Finish(target, mode, *tran, CTadm_evtRemoveServiceDone, error);
-}
-
 namespace {
 
-// Shared by the two service queries: the name and state, and for the info
-// the configuration, into the caller's set.
-CTstatus QueryService(const char* function, CTkey eventID, bool withInfo, CTses_ct session, const char* name,
-                      CTkvs_ct answer, CTtranInfo* tran, CTmode mode) {
-    const ClientCallGuard call(function, session, name, answer, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
+// Shared by add and update.
+CTstatus StoreService(const char* function, bool mustExist, CTses_ct session, const char* name, CTkvs_ct info,
+                      CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call(function, session, name, info, Out(tran), mode);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(info);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::StoreService& store =
+        Named(mustExist ? *request.mutable_update_service() : *request.mutable_add_service(), session, mode);
+    if (admit.Admitted()) {
+        store.set_name(name);
+        *store.mutable_info() = EntriesOf(info);
     }
-    if (!IsLiveSet(answer)) return RefuseCall(tran, CTerr_BadHandle);
-    const auto found = target.admin->services.find(name);
-    const CTerror error = found == target.admin->services.end()
-                              ? CTadm_errNoService
-                              : PutServiceInfo(answer, found->first, found->second, withInfo);
-    return Finish(target, mode, *tran, eventID, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
-// Shared by start and stop: the service must be in the other state.
-CTstatus SwitchService(CTkey eventID, bool start, CTses_ct session, const char* name, CTkey stopType, CTtranInfo* tran,
-                       CTmode mode) {
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{name, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
+// Shared by the two service queries.
+CTstatus QueryService(const char* function, bool withInfo, CTses_ct session, const char* name, CTkvs_ct answer,
+                      CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call(function, session, name, answer, Out(tran), mode);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}}).Set(answer);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::QueryService& query =
+        Named(withInfo ? *request.mutable_get_service_info() : *request.mutable_get_service_state(), session, mode);
+    if (admit.Admitted()) {
+        query.set_name(name);
+        query.set_result_read_only(answer == CT_kvsEmpty);
     }
-    if (!start && stopType != CTadm_stopNormal && stopType != CTadm_stopImmediate) {
-        return RefuseCall(tran, CTerr_BadArgument);
-    }
-    const auto found = target.admin->services.find(name);
-    CTerror error = 0;
-    if (found == target.admin->services.end()) {
-        error = CTadm_errNoService;
-    } else if (found->second.running == start) {
-        error = start ? CTadm_errServiceRunning : CTadm_errServiceStopped;
-    } else {
-        found->second.running = start;
-    }
-    return Finish(target, mode, *tran, eventID, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, answer);
+}
+
+// Shared by start and stop.
+CTstatus SwitchService(bool start, CTses_ct session, const char* name, CTkey stopType, CTtranInfo* tran, CTmode mode) {
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}})
+        .Argument(start || stopType == CTadm_stopNormal || stopType == CTadm_stopImmediate);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::SwitchService& change =
+        Named(start ? *request.mutable_start_service() : *request.mutable_stop_service(), session, mode);
+    if (admit.Admitted()) change.set_name(name);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 }  // namespace
 
+CTstatus CTadm_AddService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    return StoreService("CTadm_AddService", false, session, name, info, tran, mode);
+}
+
+CTstatus CTadm_UpdateService(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
+    return StoreService("CTadm_UpdateService", true, session, name, info, tran, mode);
+}
+
+CTstatus CTadm_RemoveService(CTses_ct session, const char* name, CTtranInfo* tran, CTmode mode) {
+    const ClientCallGuard call("CTadm_RemoveService", session, name, Out(tran), mode);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{name, kSimMaxAdminNameLength}});
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::RemoveService& remove = Named(*request.mutable_remove_service(), session, mode);
+    if (admit.Admitted()) remove.set_name(name);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
+}
+
 CTstatus CTadm_GetServiceInfo(CTses_ct session, const char* name, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
-    return QueryService("CTadm_GetServiceInfo", CTadm_evtGetServiceInfoDone, true, session, name, info, tran, mode);
+    return QueryService("CTadm_GetServiceInfo", true, session, name, info, tran, mode);
 }
 
 CTstatus CTadm_GetServiceState(CTses_ct session, const char* name, CTkvs_ct state, CTtranInfo* tran, CTmode mode) {
-    return QueryService("CTadm_GetServiceState", CTadm_evtGetServiceStateDone, false, session, name, state, tran, mode);
+    return QueryService("CTadm_GetServiceState", false, session, name, state, tran, mode);
 }
 
 CTstatus CTadm_StartService(CTses_ct session, const char* name, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_StartService", session, name, Out(tran), mode);
-    return SwitchService(CTadm_evtStartServiceDone, true, session, name, 0, tran, mode);
+    return SwitchService(true, session, name, 0, tran, mode);
 }
 
 CTstatus CTadm_StopService(CTses_ct session, const char* name, CTkey stopType, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_StopService", session, name, stopType, Out(tran), mode);
-    return SwitchService(CTadm_evtStopServiceDone, false, session, name, stopType, tran, mode);
+    return SwitchService(false, session, name, stopType, tran, mode);
 }
 
 // ---- Service providers and the generic command ------------------------------
 
 CTstatus CTadm_GetSPInfo(CTses_ct session, const char* provider, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetSPInfo", session, provider, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{provider, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{provider, kSimMaxAdminNameLength}}).Set(info);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::GetSPInfo& get = Named(*request.mutable_get_sp_info(), session, mode);
+    if (admit.Admitted()) {
+        get.set_provider(provider);
+        get.set_result_read_only(info == CT_kvsEmpty);
     }
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
-    CTerror error = CTadm_errUnknownProvider;
-    if (std::string_view(provider) == kCTadmServiceProvider) {
-        SimSet answer = SimSet::Create();
-        error = answer.Empty() ? CTerr_LimitReached : 0;
-        if (error == 0) {
-            CTkvs_PutString(answer.Handle(), CTadm_keySPName, kCTadmServiceProvider, &error);
-            CTkvs_PutSymbol(answer.Handle(), CTadm_keySPState, CTadm_stateInService, &error);
-            error = PutEventData(info, answer);
-        }
-    }
-    return Finish(target, mode, *tran, CTadm_evtGetSPInfoDone, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, info);
 }
 
 CTstatus CTadm_DoAdmin(CTses_ct session, const char* provider, CTkey command, CTkvs_ct input, CTkvs_ct output,
                        CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_DoAdmin", session, provider, command, input, output, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target, {{provider, kSimMaxAdminNameLength}});
-        refused != CT_statusOK) {
-        return refused;
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode, {{provider, kSimMaxAdminNameLength}}).Set(input).Set(output);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::DoAdmin& run = Named(*request.mutable_do_admin(), session, mode);
+    if (admit.Admitted()) {
+        run.set_provider(provider);
+        run.set_command(command);
+        *run.mutable_input() = EntriesOf(input);
+        run.set_result_read_only(output == CT_kvsEmpty);
     }
-    if (!IsLiveSet(input) || !IsLiveSet(output)) return RefuseCall(tran, CTerr_BadHandle);
-    CTerror error = 0;
-    if (std::string_view(provider) != kCTadmServiceProvider) {
-        error = CTadm_errUnknownProvider;
-    } else if (command == CTadm_cmdEcho) {
-        SimSet copy = CopyOf(input, error);
-        if (error == 0) error = PutEventData(output, copy);
-    } else if (command == CTadm_cmdListServices || command == CTadm_cmdStatistics) {
-        SimSet answer = SimSet::Create();
-        error = answer.Empty() ? CTerr_LimitReached : 0;
-        if (error == 0 && command == CTadm_cmdListServices) {
-            std::vector<const char*> names;
-            for (const auto& entry : target.admin->services) names.push_back(entry.first.c_str());
-            CTkvs_PutStringArray(answer.Handle(), CTadm_keyServiceName, names.data(),
-                                 static_cast<CTuint32>(names.size()), &error);
-        } else if (error == 0) {
-            CTkvs_PutUInt(answer.Handle(), CTadm_keyProfileCount, static_cast<CTuint32>(target.admin->profiles.size()),
-                          &error);
-            CTkvs_PutUInt(answer.Handle(), CTadm_keyServiceCount, static_cast<CTuint32>(target.admin->services.size()),
-                          &error);
-        }
-        if (error == 0) error = PutEventData(output, answer);
-    } else {
-        error = CTadm_errUnknownCommand;
-    }
-    return Finish(target, mode, *tran, CTadm_evtDoAdminDone, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, output);
 }
 
 // ---- Run level --------------------------------------------------------------
 
 CTstatus CTadm_SetTargetServerLevel(CTses_ct session, CTint32 level, CTkey changeType, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_SetTargetServerLevel", session, level, changeType, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
-    if (changeType != CTadm_changeNow && changeType != CTadm_changeGraceful) {
-        return RefuseCall(tran, CTerr_BadArgument);
-    }
-    CTerror error = CTadm_errBadLevel;
-    if (level >= kCTadmMinRunLevel && level <= kCTadmMaxRunLevel) {
-        target.admin->runLevel = level;
-        error = 0;
-    }
-    return Finish(target, mode, *tran, CTadm_evtSetTargetServerLevelDone, error);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode).Argument(changeType == CTadm_changeNow || changeType == CTadm_changeGraceful);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    Named(*request.mutable_set_target_server_level(), session, mode).set_level(level);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode);
 }
 
 CTstatus CTadm_GetServerLevel(CTses_ct session, CTint32* level, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetServerLevel", session, Out(level), Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
-    if (level == nullptr) return RefuseCall(tran, CTerr_BadArgument);
-    *level = target.admin->runLevel;
-    // The level also comes in the completion's data, for an asynchronous caller.
-    SimEvent done = CompletionOf(CTadm_evtGetServerLevelDone, session, kSessionClass);
-    done.data = SimSet::Create();
-    CTerror error = done.data.Empty() ? CTerr_LimitReached : 0;
-    if (error == 0) CTkvs_PutInt(done.data.Handle(), CTadm_keyRunLevel, *level, &error);
-    if (error != 0) return Finish(target, mode, *tran, CTadm_evtGetServerLevelDone, error);
-    ++target.admin->callsCompleted;
-    return FinishCall(*target.session, mode, *tran, std::move(done));
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode).Argument(level != nullptr);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    Named(*request.mutable_get_server_level(), session, mode);
+    admit.Defer(request);
+    const wire::Reply reply = AskServer(session, request);
+    if (!reply.refused()) *level = reply.level();
+    return AnswerAdmin(reply, *tran, mode);
 }
 
 // ---- Counters ---------------------------------------------------------------
 
 CTstatus CTadm_GetCounterInfo(CTses_ct session, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetCounterInfo", session, info, Out(tran), mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
-    if (!IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
-    SimSet answer = SimSet::Create();
-    CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
-    if (error == 0) {
-        const CTuint32 managers[] = {CTadm_cmgrServer, CTadm_cmgrAdmin};
-        CTkvs_PutUIntArray(answer.Handle(), CTadm_keyCounterManagers, managers, 2, &error);
-        error = PutEventData(info, answer);
-    }
-    return Finish(target, mode, *tran, CTadm_evtGetCounterInfoDone, error);
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode).Set(info);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    Named(*request.mutable_get_counter_info(), session, mode).set_result_read_only(info == CT_kvsEmpty);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, info);
 }
 
 CTstatus CTadm_GetCounterValues(CTses_ct session, const CTkey* managers, CTuint32 count, CTkvs_ct values,
                                 CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTadm_GetCounterValues", session, List(managers, count), count, values, Out(tran),
                                mode);
-    AdminTarget target;
-    if (const CTstatus refused = Admit(session, tran, mode, target); refused != CT_statusOK) return refused;
-    if (!IsLiveSet(values)) return RefuseCall(tran, CTerr_BadHandle);
     constexpr CTuint32 kMaxManagers = 2;
-    if (count == 0 || count > kMaxManagers || managers == nullptr) return RefuseCall(tran, CTerr_BadArgument);
-    SimSet answer = SimSet::Create();
-    CTerror error = answer.Empty() ? CTerr_LimitReached : 0;
-    for (CTuint32 n = 0; n < count && error == 0; ++n) {
-        if (managers[n] == CTadm_cmgrServer) {
-            for (const CTkey counter : kServerCounters) {
-                CTkvs_PutUInt(answer.Handle(), counter, CounterOf(*target.server, *target.admin, counter), &error);
-            }
-        } else if (managers[n] == CTadm_cmgrAdmin) {
-            // This call is counted too, before it completes.
-            for (const CTkey counter : kAdminCounters) {
-                const CTuint32 value = CounterOf(*target.server, *target.admin, counter);
-                CTkvs_PutUInt(answer.Handle(), counter, counter == CTadm_ctrAdminCalls ? value + 1 : value, &error);
-            }
-        } else {
-            error = CTadm_errUnknownManager;
-        }
+    CallAdmission admit(tran, ReachLink);
+    AdmitSession(admit, session, mode).Set(values).Argument(count != 0 && count <= kMaxManagers && managers != nullptr);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::GetCounterValues& get = Named(*request.mutable_get_counter_values(), session, mode);
+    if (admit.Admitted()) {
+        get.mutable_managers()->Add(managers, managers + count);
+        get.set_result_read_only(values == CT_kvsEmpty);
     }
-    if (error == 0) error = PutEventData(values, answer);
-    return Finish(target, mode, *tran, CTadm_evtGetCounterValuesDone, error);
+    admit.Defer(request);
+    return AnswerAdmin(AskServer(session, request), *tran, mode, values);
 }

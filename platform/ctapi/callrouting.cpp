@@ -12,6 +12,7 @@
 #include "platform/mediasim/board.h"
 #include "platform/mediasim/callrouting.h"
 #include "platform/mediasim/groups.h"
+#include "admission.h"
 #include "session_model.h"
 #include "sim_protocol.h"
 
@@ -24,28 +25,6 @@ namespace {
 constexpr CTuint32 kGroupClass = CTkvs_valtypGroup;
 // The longest service ID, in characters.
 constexpr std::size_t kMaxServiceNameLength = 255;
-
-struct LocatedGroup {
-    SimServer* server = nullptr;
-    SimBoard* board = nullptr;
-    SimGroup* group = nullptr;
-    SimSession* owner = nullptr;
-};
-
-// A live group and its owner; all null when the handle names none.
-LocatedGroup LocateGroup(SimWorld& world, CTgrp_ct handle) {
-    LocatedGroup found;
-    if (!IsLiveHandle(handle, kGroupClass)) return found;
-    const SimGroupAt at = SimFindGroup(world, handle);
-    if (at.group == nullptr) return found;
-    SimSession* owner = at.server->FindSession(at.group->owner);
-    if (owner == nullptr) return found;
-    found.server = at.server;
-    found.board = at.board;
-    found.group = at.group;
-    found.owner = owner;
-    return found;
-}
 
 // Runs a call-control command with the destination on the group's channel
 // (its CCR in the group, the channel idle, checked by the caller) and ends
@@ -93,15 +72,12 @@ CTstatus RunCallCommand(SimServer& server, SimBoard& board, SimGroup& group, Sim
 template <typename Operation>
 CTstatus GroupCall(CTgrp_ct group, CTkvs_ct options, CTtranInfo* tran, CTmode mode, CTkey eventID,
                    Operation operation) {
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    CallAdmission admit(tran);
+    admit.Group(group).Set(options).Mode(mode).Room(mode).NotHandedOff();
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
     SimEvent completion = CompletionOf(eventID, group, kGroupClass);
-    const CTerror error = operation(world, found, completion);
+    const CTerror error = operation(admit.World(), found, completion);
     if (error != 0) completion = CompletionOf(eventID, group, kGroupClass, error);
     return FinishCall(*found.owner, mode, *tran, std::move(completion));
 }
@@ -112,23 +88,17 @@ CTstatus CTscr_MakeCall(CTses_ct session, const char* destination, const char* a
                         CTint32 timeoutMs, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTscr_MakeCall", session, destination, asi, configuration, timeoutMs, options,
                                Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsValidText(destination, kSimMaxTextLength) || !IsValidText(asi, kMaxServiceNameLength)) {
-        return RefuseCall(tran, CTerr_BadArgument);
-    }
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
     SimConfiguration parsed;
-    CTerror error = SimParseConfiguration(configuration, parsed);
-    if (error != 0) return RefuseCall(tran, error);
+    admit.Session(session).Set(options).Mode(mode).Text(destination, kSimMaxTextLength);
+    admit.Text(asi, kMaxServiceNameLength).Room(mode).Configuration(configuration, parsed);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
+    SimBoard* board = SimBoardOf(*found.server);
+    CTerror error = 0;
     if (std::find(parsed.resources.begin(), parsed.resources.end(), Sim_resCCR) == parsed.resources.end()) {
         parsed.resources.push_back(Sim_resCCR);
     }
-    SimBoard* board = SimBoardOf(*found.server);
-    if (board == nullptr) return RefuseCall(tran, CTerr_NotSupported);
 
     const CTgrp_ct handle = IssueHandle(kGroupClass);
     if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
@@ -154,15 +124,12 @@ CTstatus CTscr_MakeCall(CTses_ct session, const char* destination, const char* a
 CTstatus CTscr_RequestGroup(CTses_ct session, const char* asi, CTuint32 act, CTkvs_ct options, CTtranInfo* tran,
                             CTmode mode) {
     const ClientCallGuard call("CTscr_RequestGroup", session, asi, act, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsValidText(asi, kMaxServiceNameLength)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Session(session).Set(options).Mode(mode).Text(asi, kMaxServiceNameLength).Room(mode);
+    admit.When([&] { return SimBoardOf(admit.Server()) != nullptr; }, CTerr_NotSupported);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
     SimBoard* board = SimBoardOf(*found.server);
-    if (board == nullptr) return RefuseCall(tran, CTerr_NotSupported);
 
     if (found.server->ServiceOwner(asi) == 0) {
         return FinishCall(*found.session, mode, *tran,
@@ -203,27 +170,20 @@ CTstatus CTscr_MakeConsultationCall(CTgrp_ct group, const char* destination, CTi
                                     CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTscr_MakeConsultationCall", group, destination, timeoutMs, options, Out(tran),
                                mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsValidText(destination, kSimMaxTextLength)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
-    if (!found.group->Holds(Sim_resCCR)) return RefuseCall(tran, CTgrp_errNotInGroup);
-    if (found.board->ChannelAt(found.group->channel).Active()) return RefuseCall(tran, CTerr_ResourceBusy);
+    CallAdmission admit(tran);
+    admit.Group(group).Set(options).Mode(mode).Text(destination, kSimMaxTextLength).Room(mode);
+    admit.NotHandedOff().Holds(Sim_resCCR);
+    const LocatedGroup& found = admit.GroupFound();
+    admit.When([&] { return !found.board->ChannelAt(found.group->channel).Active(); }, CTerr_ResourceBusy);
+    if (!admit.Admitted()) return admit.Refusal();
     return RunCallCommand(*found.server, *found.board, *found.group, *found.owner, CCR_cmdMakeConsultationCall,
                           destination, *tran, mode);
 }
 
 CTstatus CTscr_SendMessage(CTgrp_ct group, CTkvs_ct payload, CTint32 timeoutMs, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTscr_SendMessage", group, payload, timeoutMs, Out(tran), mode);
-    if (!IsLiveSet(payload)) {
-        EnterServerModel();
-        return tran == nullptr ? CT_statusFail : RefuseCall(tran, CTerr_BadHandle);
-    }
-    return GroupCall(group, CT_kvsEmpty, tran, mode, CTscr_evtSendMessageDone,
+    // The payload is checked first, in the place of the options.
+    return GroupCall(group, payload, tran, mode, CTscr_evtSendMessageDone,
                      [payload](SimWorld&, const LocatedGroup&, SimEvent& completion) {
                          return CopyEventData(payload, completion.data);
                      });

@@ -32,8 +32,10 @@
 #include "platform/mediasim/groups.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "admission.h"
 #include "session_model.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,50 +51,6 @@ void Release(const std::vector<CTconn_ct>& handles) {
 }
 
 // A live group with its server and owner; all null when the handle names none.
-struct LocatedGroup {
-    SimServer* server = nullptr;
-    SimGroup* group = nullptr;
-    SimSession* owner = nullptr;
-};
-
-LocatedGroup LocateGroup(SimWorld& world, CTgrp_ct handle) {
-    LocatedGroup found;
-    if (!IsLiveHandle(handle, kGroupClass)) return found;
-    const SimGroupAt at = SimFindGroup(world, handle);
-    if (at.group == nullptr) return found;
-    SimSession* owner = at.server->FindSession(at.group->owner);
-    if (owner == nullptr) return found;
-    found.server = at.server;
-    found.group = at.group;
-    found.owner = owner;
-    return found;
-}
-
-// A live conference with its server and owner. A conference handle the model
-// no longer knows (its session closed) is ended here.
-struct LocatedConference {
-    SimServer* server = nullptr;
-    SimConference* conference = nullptr;
-    SimSession* owner = nullptr;
-};
-
-LocatedConference LocateConference(SimWorld& world, CTconf_ct handle) {
-    LocatedConference found;
-    if (!IsLiveHandle(handle, kConferenceClass)) return found;
-    const SimConferenceAt at = SimFindConference(world, handle);
-    if (at.conference == nullptr) {
-        ReleaseHandle(handle);
-        return found;
-    }
-    SimSession* owner = at.server->FindSession(at.conference->owner);
-    if (owner == nullptr) return found;
-    found.server = at.server;
-    found.conference = at.conference;
-    found.owner = owner;
-    return found;
-}
-
-// The server's connections, with those of groups gone dropped first.
 SimConnections& ConnectionsOf(SimWorld& world, SimServer& server) {
     SimConnections& store = SimConnectionsOf(server);
     Release(store.Prune([&](CTuint32 end) { return LocateGroup(world, end).group != nullptr; }));
@@ -117,17 +75,24 @@ JoinEnd LocateEnd(SimWorld& world, CTuint32 handle) {
 // The three joins share their checks and differ in kind and event.
 CTstatus Join(CTkey kind, CTkey eventID, CTuint32 first, CTuint32 second, CTkey maxFlow, CTkey initialFlow,
               CTtranInfo* tran, CTmode mode) {
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const JoinEnd one = LocateEnd(world, first);
-    const JoinEnd two = LocateEnd(world, second);
-    if (one.server == nullptr || two.server == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (one.server != two.server || (one.conference && two.conference)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!SimIsDataFlow(maxFlow) || !SimIsDataFlow(initialFlow)) return RefuseCall(tran, CTconn_errBadDataFlow);
-    if (!SimFlowWithin(initialFlow, maxFlow)) return RefuseCall(tran, CTconn_errFlowExceedsMax);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran);
+    JoinEnd one;
+    JoinEnd two;
+    admit.When(
+        [&] {
+            one = LocateEnd(admit.World(), first);
+            two = LocateEnd(admit.World(), second);
+            return one.server != nullptr && two.server != nullptr;
+        },
+        CTerr_BadHandle);
+    admit.When([&] { return one.server == two.server && !(one.conference && two.conference); }, CTerr_BadArgument);
+    admit.Check(SimIsDataFlow(maxFlow) && SimIsDataFlow(initialFlow) ? 0 : CTconn_errBadDataFlow);
+    admit.Check(SimFlowWithin(initialFlow, maxFlow) ? 0 : CTconn_errFlowExceedsMax);
+    admit.Mode(mode);
+    admit.When([&] { return HasRoomFor(one.conference ? *two.owner : *one.owner, mode); }, CTerr_LimitReached);
+    if (!admit.Admitted()) return admit.Refusal();
+    SimWorld& world = admit.World();
     SimSession& owner = one.conference ? *two.owner : *one.owner;
-    if (!HasRoomFor(owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
 
     SimConnections& store = ConnectionsOf(world, *one.server);
     const CTconn_ct handle = IssueHandle(kConnectionClass);
@@ -150,14 +115,13 @@ CTstatus Join(CTkey kind, CTkey eventID, CTuint32 first, CTuint32 second, CTkey 
 }
 
 // A group's connections for destroy and set-data-flow: 0 or the refusal.
-CTerror GroupConnections(SimWorld& world, CTgrp_ct group, CTmode mode, LocatedGroup& found,
-                         std::vector<SimConnection*>& joined) {
-    found = LocateGroup(world, group);
-    if (found.group == nullptr) return CTerr_BadHandle;
-    if (!IsValidMode(mode)) return CTerr_BadArgument;
-    if (!HasRoomFor(*found.owner, mode)) return CTerr_LimitReached;
-    joined = ConnectionsOf(world, *found.server).Of(group);
-    return joined.empty() ? CTconn_errNoConnection : 0;
+void AdmitGroupConnections(CallAdmission& admit, CTgrp_ct group, CTmode mode, std::vector<SimConnection*>& joined) {
+    admit.Group(group).Mode(mode).Room(mode).When(
+        [&] {
+            joined = ConnectionsOf(admit.World(), admit.Server()).Of(group);
+            return !joined.empty();
+        },
+        CTconn_errNoConnection);
 }
 
 bool IsValidConfiguration(const char* configuration) { return IsValidText(configuration, kSimMaxConferenceSpecLength); }
@@ -186,28 +150,29 @@ CTstatus CTconn_Loopback(CTgrp_ct group1, CTgrp_ct group2, CTkey maxFlow, CTkey 
 
 CTstatus CTconn_Destroy(CTgrp_ct group, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTconn_Destroy", group, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedGroup found;
+    CallAdmission admit(tran);
     std::vector<SimConnection*> joined;
-    const CTerror error = GroupConnections(world, group, mode, found, joined);
-    if (error != 0) return RefuseCall(tran, error);
+    AdmitGroupConnections(admit, group, mode, joined);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
     Release(SimConnectionsOf(*found.server).DisconnectAll(group));
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTconn_evtDestroyDone, group, kGroupClass));
 }
 
 CTstatus CTconn_SetDataFlow(CTgrp_ct group, CTkey flow, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTconn_SetDataFlow", group, flow, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (!SimIsDataFlow(flow)) return RefuseCall(tran, CTconn_errBadDataFlow);
-    LocatedGroup found;
+    CallAdmission admit(tran);
     std::vector<SimConnection*> joined;
-    const CTerror error = GroupConnections(world, group, mode, found, joined);
-    if (error != 0) return RefuseCall(tran, error);
-    for (const SimConnection* connection : joined) {
-        if (!SimFlowWithin(flow, connection->maxFlow)) return RefuseCall(tran, CTconn_errFlowExceedsMax);
-    }
+    admit.Check(SimIsDataFlow(flow) ? 0 : CTconn_errBadDataFlow);
+    AdmitGroupConnections(admit, group, mode, joined);
+    admit.When(
+        [&] {
+            return std::all_of(joined.begin(), joined.end(),
+                               [flow](const SimConnection* connection) { return SimFlowWithin(flow, connection->maxFlow); });
+        },
+        CTconn_errFlowExceedsMax);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
     for (SimConnection* connection : joined) connection->flow = flow;
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTconn_evtSetDataFlowDone, group, kGroupClass));
 }
@@ -216,15 +181,11 @@ CTstatus CTconf_Create(CTconf_ct* conference, CTses_ct session, const char* conf
                        CTuint32 act, CTint32 timeoutMs, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTconf_Create", Out(conference), session, configuration, maxParties, act, timeoutMs,
                                options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (conference == nullptr || !IsValidConfiguration(configuration) || !IsValidPartyNumber(maxParties) ||
-        !IsValidMode(mode)) {
-        return RefuseCall(tran, CTerr_BadArgument);
-    }
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Session(session).Set(options).Argument(conference != nullptr).Argument(IsValidConfiguration(configuration));
+    admit.Argument(IsValidPartyNumber(maxParties)).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
     const CTconf_ct handle = IssueHandle(kConferenceClass);
     if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
     SimConference made;
@@ -244,12 +205,10 @@ CTstatus CTconf_Create(CTconf_ct* conference, CTses_ct session, const char* conf
 
 CTstatus CTconf_Destroy(CTconf_ct conference, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTconf_Destroy", conference, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedConference found = LocateConference(world, conference);
-    if (found.conference == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Conference(conference).Set(options).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedConference& found = admit.ConferenceFound();
     SimSession& owner = *found.owner;
     Release(SimConnectionsOf(*found.server).RemoveConference(conference));
     ReleaseHandle(conference);
@@ -260,16 +219,17 @@ CTstatus CTconf_Configure(CTconf_ct conference, const char* configuration, CTint
                           CTint32 timeoutMs, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTconf_Configure", conference, configuration, maxParties, act, timeoutMs, options,
                                Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedConference found = LocateConference(world, conference);
-    if (found.conference == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidConfiguration(configuration) || !IsValidPartyNumber(maxParties) || !IsValidMode(mode)) {
-        return RefuseCall(tran, CTerr_BadArgument);
-    }
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    const std::size_t joined = ConnectionsOf(world, *found.server).Parties(conference);
-    if (joined > static_cast<std::size_t>(maxParties)) return RefuseCall(tran, CTconf_errTooManyParties);
+    CallAdmission admit(tran);
+    admit.Conference(conference).Set(options).Argument(IsValidConfiguration(configuration));
+    admit.Argument(IsValidPartyNumber(maxParties)).Mode(mode).Room(mode);
+    admit.When(
+        [&] {
+            const std::size_t joined = ConnectionsOf(admit.World(), admit.Server()).Parties(conference);
+            return joined <= static_cast<std::size_t>(maxParties);
+        },
+        CTconf_errTooManyParties);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedConference& found = admit.ConferenceFound();
     found.conference->configuration = configuration;
     found.conference->maxParties = maxParties;
     found.conference->act = act;

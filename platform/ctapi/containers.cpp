@@ -35,9 +35,8 @@
 #include "ct_kvs.h"
 #include "handles.h"
 #include "journal.h"
-#include "platform/mediasim/containers.h"
-#include "platform/mediasim/server.h"
-#include "platform/mediasim/world.h"
+#include "kvs_message.h"
+#include "admission.h"
 #include "session_model.h"
 
 #include <algorithm>
@@ -49,6 +48,7 @@
 
 namespace {
 
+constexpr CTuint32 kSessionClass = CTkvs_valtypSession;
 constexpr CTuint32 kContainerClass = CTkvs_valtypContainer;
 constexpr CTuint32 kObjectClass = CTkvs_valtypDataObject;
 // The most keys of a parameter query.
@@ -89,66 +89,6 @@ CTerror ParseContainerName(const char* text, std::string& container) {
     return 0;
 }
 
-// The session's server and its store; null when the session is not live.
-struct LocatedStore {
-    SimSession* session = nullptr;
-    SimContainerStore* store = nullptr;
-};
-
-LocatedStore LocateStore(SimWorld& world, CTses_ct handle) {
-    LocatedStore found;
-    const LocatedSession located = LocateSession(world, handle);
-    if (located.session == nullptr) return found;
-    found.session = located.session;
-    found.store = &SimContainersOf(*located.server);
-    return found;
-}
-
-// An open data object and the session that opened it; all null when the
-// handle names none. An object whose session has closed is ended here.
-struct LocatedObject {
-    SimSession* session = nullptr;
-    SimContainerStore* store = nullptr;
-    SimOpenObject* object = nullptr;
-};
-
-LocatedObject LocateObject(SimWorld& world, CTuint32 handle) {
-    LocatedObject found;
-    if (!IsLiveHandle(handle, kObjectClass)) return found;
-    const SimOpenObjectAt at = SimFindOpenObject(world, handle);
-    if (at.object == nullptr) return found;
-    SimSession* session = at.server->FindSession(at.object->session);
-    if (session == nullptr) {
-        at.store->Close(handle);
-        ReleaseHandle(handle);
-        return found;
-    }
-    found.session = session;
-    found.store = at.store;
-    found.object = at.object;
-    return found;
-}
-
-// The parameter set of a container or an object; null when it is missing.
-SimSet* ParametersOf(SimContainerStore& store, const ParsedName& name) {
-    SimContainer* container = store.Find(name.container);
-    if (container == nullptr) return nullptr;
-    if (name.object.empty()) return &container->parameters;
-    const auto found = container->objects.find(name.object);
-    return found == container->objects.end() ? nullptr : &found->second.parameters;
-}
-
-// A completion with data of unsigned entries.
-SimEvent WithAmounts(SimEvent event, CTuint32 amount, CTuint32 position) {
-    event.data = SimSet::Create();
-    CTerror error = 0;
-    if (!event.data.Empty()) {
-        CTkvs_PutUInt(event.data.Handle(), CTcont_keyAmount, amount, &error);
-        CTkvs_PutUInt(event.data.Handle(), CTcont_keyPosition, position, &error);
-    }
-    return event;
-}
-
 // The bytes a write takes from the buffer: at most amount and
 // CTcont_maxWrite, never past the text's terminator.
 std::size_t WrittenLength(const char* buffer, CTuint32 amount) {
@@ -157,26 +97,52 @@ std::size_t WrittenLength(const char* buffer, CTuint32 amount) {
     return length;
 }
 
-// A container call's completion.
-SimEvent ContainerDone(CTkey eventID) { return CompletionOf(eventID, 0, kContainerClass); }
+namespace wire = kalder::sim::v1;
 
-// Checks shared by the calls naming a session: the record first (null: a
-// plain fail), then the session, then the mode. Answers 0 or the error.
-CTerror CheckSessionCall(SimWorld& world, CTses_ct session, CTmode mode, LocatedStore& found) {
-    found = LocateStore(world, session);
-    if (found.session == nullptr) return CTerr_BadHandle;
-    if (!IsValidMode(mode)) return CTerr_BadArgument;
-    if (!HasRoomFor(*found.session, mode)) return CTerr_LimitReached;
-    return 0;
+// The name as the server takes it.
+wire::ContainerName NameOf(const ParsedName& parsed) {
+    wire::ContainerName name;
+    name.set_container(parsed.container);
+    name.set_object(parsed.object);
+    return name;
 }
 
-// Likewise for the calls naming an open data object.
-CTerror CheckObjectCall(SimWorld& world, CTuint32 object, CTmode mode, LocatedObject& found) {
-    found = LocateObject(world, object);
-    if (found.object == nullptr) return CTerr_BadHandle;
-    if (!IsValidMode(mode)) return CTerr_BadArgument;
-    if (!HasRoomFor(*found.session, mode)) return CTerr_LimitReached;
-    return 0;
+// The admission of a call naming a session: the session (the server's
+// check that it is there), the mode, room for the transaction (the
+// server's); the call adds its own.
+CallAdmission& AdmitSession(CallAdmission& admit, CTses_ct session, CTmode mode) {
+    return admit.Live(session, kSessionClass).Mode(mode).ServerCheck();
+}
+
+// Likewise for a call naming an open data object.
+CallAdmission& AdmitObject(CallAdmission& admit, CTuint32 object, CTmode mode) {
+    return admit.Live(object, kObjectClass).Mode(mode).ServerCheck();
+}
+
+// The request through the link of the session; its deferred refusal, if any.
+wire::Reply Ask(const CallAdmission& admit, CTses_ct session, wire::Request& request) {
+    admit.Defer(request);
+    return AskServer(session, request);
+}
+
+// The session that opened a data object, to reach its server (0 for none).
+CTses_ct SessionOf(CTuint32 object) {
+    const MappedObject* mapped = FindObject(object);
+    return mapped != nullptr ? mapped->session : 0;
+}
+
+// A request about an open data object: its server's number for it.
+CTuint32 NumberOf(CTuint32 object) {
+    const MappedObject* mapped = FindObject(object);
+    return mapped != nullptr ? mapped->id : 0;
+}
+
+// Ends a call on an open data object: a handle whose object is gone (its
+// session closed) ends with the refusal, the one rule for a stale handle.
+CTstatus AnswerObjectCall(const wire::Reply& reply, CTuint32 object, CTtranInfo& tran) {
+    const CTstatus status = AnswerCall(reply, tran);
+    if (reply.refused() && reply.error() == CTerr_BadHandle) ForgetObject(object);
+    return status;
 }
 
 }  // namespace
@@ -184,107 +150,78 @@ CTerror CheckObjectCall(SimWorld& world, CTuint32 object, CTmode mode, LocatedOb
 CTstatus CTcont_Create(const char* name, CTses_ct session, CTuint32 flags, CTkvs_ct options, CTtranInfo* tran,
                        CTmode mode) {
     const ClientCallGuard call("CTcont_Create", name, session, flags, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(options)) error = CTerr_BadHandle;
+    CallAdmission admit(tran, ReachLink);
     std::string container;
-    if (error == 0) error = ParseContainerName(name, container);
-    if (error == 0 && (flags & CTcont_flagFailIfExists) != 0 && found.store->Has(container)) error = CTcont_errExists;
-    if (error != 0) return RefuseCall(tran, error);
-    found.store->Create(container);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtCreateDone));
+    AdmitSession(admit, session, mode).Set(options).Then([&] { return ParseContainerName(name, container); });
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::CreateContainer& create = *request.mutable_create_container();
+    create.set_session(session);
+    create.set_mode(mode);
+    create.set_container(container);
+    create.set_fail_if_exists((flags & CTcont_flagFailIfExists) != 0);
+    return AnswerCall(Ask(admit, session, request), *tran);
 }
 
 CTstatus CTcont_Destroy(const char* name, CTses_ct session, CTuint32 flags, CTkvs_ct options, CTtranInfo* tran,
                         CTmode mode) {
     const ClientCallGuard call("CTcont_Destroy", name, session, flags, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(options)) error = CTerr_BadHandle;
+    CallAdmission admit(tran, ReachLink);
     std::string container;
-    if (error == 0) error = ParseContainerName(name, container);
-    if (error == 0 && !found.store->Has(container)) error = CTcont_errNotFound;
-    if (error == 0 && found.store->InUse(container)) error = CTcont_errInUse;
-    if (error != 0) return RefuseCall(tran, error);
-    found.store->Destroy(container);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtDestroyDone));
+    AdmitSession(admit, session, mode).Set(options).Then([&] { return ParseContainerName(name, container); });
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::DestroyContainer& destroy = *request.mutable_destroy_container();
+    destroy.set_session(session);
+    destroy.set_mode(mode);
+    destroy.set_container(container);
+    return AnswerCall(Ask(admit, session, request), *tran);
 }
 
 CTstatus CTcont_GetObjectList(const char* container, CTses_ct session, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_GetObjectList", container, session, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
+    CallAdmission admit(tran, ReachLink);
     std::string name;
-    if (error == 0) error = ParseContainerName(container, name);
-    const SimContainer* listed = error == 0 ? found.store->Find(name) : nullptr;
-    if (error == 0 && listed == nullptr) error = CTcont_errNotFound;
-    if (error != 0) return RefuseCall(tran, error);
-    std::vector<const char*> names;
-    for (const auto& entry : listed->objects) names.push_back(entry.first.c_str());
-    SimEvent done = ContainerDone(CTcont_evtGetObjectListDone);
-    done.data = SimSet::Create();
-    if (done.data.Empty() ||
-        CTkvs_PutStringArray(done.data.Handle(), CTcont_keyObjectList, names.data(),
-                             static_cast<CTuint32>(names.size()), &error) != CT_statusOK) {
-        return RefuseCall(tran, error != 0 ? error : CTerr_LimitReached);
-    }
-    return FinishCall(*found.session, mode, *tran, std::move(done));
+    AdmitSession(admit, session, mode).Then([&] { return ParseContainerName(container, name); });
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::GetObjectList& list = *request.mutable_get_object_list();
+    list.set_session(session);
+    list.set_mode(mode);
+    list.set_container(name);
+    return AnswerCall(Ask(admit, session, request), *tran);
 }
 
 CTstatus CTcont_Seek(CTuint32 object, CTint32 offset, CTuint32 origin, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_Seek", object, offset, origin, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedObject found;
-    CTerror error = CheckObjectCall(world, object, mode, found);
-    if (error != 0) return RefuseCall(tran, error);
-    const SimDataObject* data = found.store->ObjectOf(*found.object);
-    if (data == nullptr) return RefuseCall(tran, CTcont_errNotFound);
-    long long base = 0;
-    switch (origin) {
-        case CTcont_seekStart: base = 0; break;
-        case CTcont_seekCurrent: base = static_cast<long long>(found.object->position); break;
-        case CTcont_seekEnd: base = static_cast<long long>(data->data.size()); break;
-        default: return RefuseCall(tran, CTerr_BadArgument);
-    }
-    const long long target = base + offset;
-    if (target < 0 || target > static_cast<long long>(data->data.size())) {
-        return RefuseCall(tran, CTcont_errBadPosition);
-    }
-    found.object->position = static_cast<std::size_t>(target);
-    return FinishCall(*found.session, mode, *tran,
-                      WithAmounts(CompletionOf(CTcont_evtSeekDone, object, kObjectClass), 0,
-                                  static_cast<CTuint32>(target)));
+    CallAdmission admit(tran, ReachLink);
+    AdmitObject(admit, object, mode);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::SeekObject& seek = *request.mutable_seek_object();
+    seek.set_object(NumberOf(object));
+    seek.set_mode(mode);
+    seek.set_offset(offset);
+    seek.set_origin(origin);
+    return AnswerObjectCall(Ask(admit, SessionOf(object), request), object, *tran);
 }
 
 CTstatus CTcont_SetParameters(const char* name, CTkvs_ct parameters, CTses_ct session, CTtranInfo* tran,
                               CTmode mode) {
     const ClientCallGuard call("CTcont_SetParameters", name, parameters, session, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(parameters)) error = CTerr_BadHandle;
+    CallAdmission admit(tran, ReachLink);
     ParsedName parsed;
-    if (error == 0) error = ParseName(name, parsed);
-    SimSet* stored = error == 0 ? ParametersOf(*found.store, parsed) : nullptr;
-    if (error == 0 && stored == nullptr) error = CTcont_errNotFound;
-    // A copy of the present parameters with the new entries merged in, put
-    // in place only when the whole merge succeeded.
-    SimSet merged;
-    if (error == 0) error = CopyEventData(stored->Empty() ? CT_kvsEmpty : stored->Handle(), merged);
-    SimSet given;
-    if (error == 0) error = CopyEventData(parameters, given);
-    if (error == 0) error = PutEventData(merged.Handle(), given);
-    if (error != 0) return RefuseCall(tran, error);
-    *stored = std::move(merged);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtSetParametersDone));
+    AdmitSession(admit, session, mode).Set(parameters).Then([&] { return ParseName(name, parsed); });
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::SetContainerParameters& set = *request.mutable_set_container_parameters();
+    set.set_session(session);
+    set.set_mode(mode);
+    if (admit.Admitted()) {
+        *set.mutable_name() = NameOf(parsed);
+        KvsToMessage(parameters, *set.mutable_parameters());
+    }
+    return AnswerCall(Ask(admit, session, request), *tran);
 }
 
 CTstatus CTcont_GetParameters(const char* name, CTses_ct session, const CTkey* keys, CTuint32 count,
@@ -292,159 +229,114 @@ CTstatus CTcont_GetParameters(const char* name, CTses_ct session, const CTkey* k
     const ClientCallGuard call("CTcont_GetParameters", name, session,
                                List(keys, keys == nullptr || count > kMaxQueryKeys ? 0 : count), count, parameters,
                                Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(parameters)) error = CTerr_BadHandle;
-    if (error == 0 && parameters == CT_kvsEmpty) error = CTerr_WrongState;
-    if (error == 0 && (count > kMaxQueryKeys || (count != 0 && keys == nullptr))) error = CTerr_BadArgument;
+    CallAdmission admit(tran, ReachLink);
     ParsedName parsed;
-    if (error == 0) error = ParseName(name, parsed);
-    const SimSet* stored = error == 0 ? ParametersOf(*found.store, parsed) : nullptr;
-    if (error == 0 && stored == nullptr) error = CTcont_errNotFound;
-    SimSet answer;
-    if (error == 0) error = CopyEventData(stored->Empty() ? CT_kvsEmpty : stored->Handle(), answer);
-    if (error == 0 && count != 0) {
-        // Only the keys listed: each must be there.
-        SimSet chosen = SimSet::Create();
-        if (chosen.Empty()) error = CTerr_LimitReached;
-        for (CTuint32 i = 0; error == 0 && i < count; ++i) {
-            CTvaltyp type = 0;
-            if (CTkvs_GetType(answer.Handle(), keys[i], &type, &error) != CT_statusOK) {
-                error = CTerr_KeyNotFound;
-                break;
-            }
-            SimSet one;
-            error = CopyEventData(answer.Handle(), one);
-            if (error != 0) break;
-            // Keep only this key in the copy, then merge it in.
-            std::vector<CTkey> others;
-            CTkey key = Kvs_keyStart;
-            CTvaltyp each = 0;
-            while (CTkvs_GetNextKey(one.Handle(), &key, &each, &error) == CT_statusOK && key != Kvs_keyEnd) {
-                if (key != keys[i]) others.push_back(key);
-            }
-            error = 0;
-            if (!others.empty()) {
-                CTkvs_Remove(one.Handle(), others.data(), static_cast<CTuint32>(others.size()), &error);
-            }
-            error = PutEventData(chosen.Handle(), one);
-        }
-        if (error == 0) answer = std::move(chosen);
+    AdmitSession(admit, session, mode).ResultSet(parameters);
+    admit.Argument(count <= kMaxQueryKeys && (count == 0 || keys != nullptr)).Then([&] { return ParseName(name, parsed); });
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::GetContainerParameters& get = *request.mutable_get_container_parameters();
+    get.set_session(session);
+    get.set_mode(mode);
+    if (admit.Admitted()) {
+        *get.mutable_name() = NameOf(parsed);
+        if (count != 0) get.mutable_keys()->Add(keys, keys + count);
     }
-    if (error == 0 && CTkvs_Clear(parameters, &error) != CT_statusOK && error == 0) error = CTerr_WrongState;
-    if (error == 0) error = PutEventData(parameters, answer);
+    const wire::Reply found = Ask(admit, session, request);
+    if (!found.pending()) return AnswerCall(found, *tran);
+    // The parameters into the caller's set first; a failure refuses the call.
+    CTerror error = 0;
+    if (CTkvs_Clear(parameters, &error) != CT_statusOK && error == 0) error = CTerr_WrongState;
+    if (error == 0) error = PutEventData(parameters, found.result());
     if (error != 0) return RefuseCall(tran, error);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtGetParametersDone));
+    wire::Request complete;
+    wire::CompleteCall& done = *complete.mutable_complete_call();
+    done.set_session(session);
+    done.set_mode(mode);
+    done.set_event_id(CTcont_evtGetParametersDone);
+    done.set_object_class(kContainerClass);
+    return AnswerCall(AskServer(session, complete), *tran);
 }
 
 CTstatus CTcont_OpenObject(const char* name, CTses_ct session, CTkey access, CTuint32 flags, CTkvs_ct options,
                            CTuint32* object, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_OpenObject", name, session, access, flags, options, Out(object), Out(tran),
                                mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(options)) error = CTerr_BadHandle;
-    if (error == 0 && object == nullptr) error = CTerr_BadArgument;
-    if (error == 0 && access != CTcont_accessRead && access != CTcont_accessWrite && access != CTcont_accessAppend) {
-        error = CTerr_BadArgument;
-    }
+    CallAdmission admit(tran, ReachLink);
     ParsedName parsed;
-    if (error == 0) error = ParseName(name, parsed);
-    if (error == 0 && parsed.object.empty()) error = CTcont_errBadName;
-    SimContainer* container = error == 0 ? found.store->Find(parsed.container) : nullptr;
-    if (error == 0 && container == nullptr) error = CTcont_errNotFound;
-    if (error == 0 && access == CTcont_accessRead && container->objects.count(parsed.object) == 0) {
-        error = CTcont_errNotFound;
-    }
-    if (error == 0 && found.store->OpenFull()) error = CTerr_LimitReached;
-    const CTuint32 handle = error == 0 ? IssueHandle(kObjectClass) : 0;
-    if (error == 0 && handle == 0) error = CTerr_LimitReached;
-    if (error != 0) return RefuseCall(tran, error);
-
-    SimDataObject& data = container->objects[parsed.object];
-    if (access == CTcont_accessWrite) data.data.clear();
-    SimOpenObject opened;
-    opened.session = session;
-    opened.container = parsed.container;
-    opened.object = parsed.object;
-    opened.access = access;
-    opened.position = access == CTcont_accessAppend ? data.data.size() : 0;
-    found.store->Open(handle, std::move(opened));
-    *object = handle;
-    return FinishCall(*found.session, mode, *tran, CompletionOf(CTcont_evtOpenObjectDone, handle, kObjectClass));
+    AdmitSession(admit, session, mode).Set(options).Argument(object != nullptr);
+    admit.Argument(access == CTcont_accessRead || access == CTcont_accessWrite || access == CTcont_accessAppend);
+    admit.Then([&] { return ParseName(name, parsed); }).When([&] { return !parsed.object.empty(); }, CTcont_errBadName);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::OpenObject& open = *request.mutable_open_object();
+    open.set_session(session);
+    open.set_mode(mode);
+    *open.mutable_name() = NameOf(parsed);
+    open.set_access(access);
+    open.set_no_handle_left(!HandlesLeft());
+    const wire::Reply reply = Ask(admit, session, request);
+    // The object opened gets a handle of the library.
+    for (const wire::ObjectRef& made : reply.made()) *object = MapObject(kObjectClass, made.id(), session);
+    return AnswerCall(reply, *tran);
 }
 
 CTstatus CTcont_CloseObject(CTuint32 object, CTuint32 flags, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_CloseObject", object, flags, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedObject found;
-    const CTerror error = CheckObjectCall(world, object, mode, found);
-    if (error != 0) return RefuseCall(tran, error);
-    found.store->Close(object);
-    ReleaseHandle(object);
-    return FinishCall(*found.session, mode, *tran, CompletionOf(CTcont_evtCloseObjectDone, object, kObjectClass));
+    CallAdmission admit(tran, ReachLink);
+    AdmitObject(admit, object, mode);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::CloseObject& close = *request.mutable_close_object();
+    close.set_object(NumberOf(object));
+    close.set_mode(mode);
+    const wire::Reply reply = Ask(admit, SessionOf(object), request);
+    const CTstatus status = AnswerObjectCall(reply, object, *tran);
+    if (!reply.refused()) ForgetObject(object, mode == CT_modeAsync);
+    return status;
 }
 
 CTstatus CTcont_Rename(const char* from, const char* to, CTses_ct session, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_Rename", from, to, session, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
+    CallAdmission admit(tran, ReachLink);
     ParsedName source;
     ParsedName target;
-    if (error == 0) error = ParseName(from, source);
-    if (error == 0) error = ParseName(to, target);
+    AdmitSession(admit, session, mode).Then([&] { return ParseName(from, source); });
+    admit.Then([&] { return ParseName(to, target); });
     // A container becomes another container; an object stays in its own.
-    if (error == 0 && (source.object.empty() != target.object.empty() ||
-                       (!source.object.empty() && source.container != target.container))) {
-        error = CTcont_errBadName;
-    }
-    SimContainer* container = error == 0 ? found.store->Find(source.container) : nullptr;
-    if (error == 0 && container == nullptr) error = CTcont_errNotFound;
-    if (error == 0 && source.object.empty()) {
-        if (found.store->InUse(source.container)) error = CTcont_errInUse;
-        else if (source.container != target.container && found.store->Has(target.container)) error = CTcont_errExists;
-    } else if (error == 0) {
-        if (container->objects.count(source.object) == 0) error = CTcont_errNotFound;
-        else if (found.store->InUse(source.container, source.object)) error = CTcont_errInUse;
-        else if (source.object != target.object && container->objects.count(target.object) != 0) error = CTcont_errExists;
-    }
-    if (error != 0) return RefuseCall(tran, error);
-    if (source.object.empty()) {
-        found.store->Rename(source.container, target.container);
-    } else if (source.object != target.object) {
-        auto node = container->objects.extract(source.object);
-        node.key() = target.object;
-        container->objects.insert(std::move(node));
-    }
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtRenameDone));
+    admit.When(
+        [&] {
+            return source.object.empty() == target.object.empty() &&
+                   (source.object.empty() || source.container == target.container);
+        },
+        CTcont_errBadName);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::RenameContainer& rename = *request.mutable_rename_container();
+    rename.set_session(session);
+    rename.set_mode(mode);
+    *rename.mutable_from() = NameOf(source);
+    *rename.mutable_to() = NameOf(target);
+    return AnswerCall(Ask(admit, session, request), *tran);
 }
 
 CTstatus CTcont_ReadContents(CTuint32 object, CTuint32 amount, char* buffer, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_ReadContents", object, amount, Out(buffer), Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedObject found;
-    CTerror error = CheckObjectCall(world, object, mode, found);
-    if (error == 0 && buffer == nullptr) error = CTerr_BadArgument;
-    if (error == 0 && found.object->access != CTcont_accessRead) error = CTcont_errAccess;
-    const SimDataObject* data = error == 0 ? found.store->ObjectOf(*found.object) : nullptr;
-    if (error == 0 && data == nullptr) error = CTcont_errNotFound;
-    if (error != 0) return RefuseCall(tran, error);
-    const std::size_t position = std::min(found.object->position, data->data.size());
-    const std::size_t moved = std::min<std::size_t>(amount, data->data.size() - position);
-    std::memcpy(buffer, data->data.data() + position, moved);
-    buffer[moved] = '\0';
-    found.object->position = position + moved;
-    return FinishCall(*found.session, mode, *tran,
-                      WithAmounts(CompletionOf(CTcont_evtReadContentsDone, object, kObjectClass),
-                                  static_cast<CTuint32>(moved), static_cast<CTuint32>(found.object->position)));
+    CallAdmission admit(tran, ReachLink);
+    AdmitObject(admit, object, mode).Argument(buffer != nullptr);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::ReadContents& read = *request.mutable_read_contents();
+    read.set_object(NumberOf(object));
+    read.set_mode(mode);
+    read.set_amount(amount);
+    const wire::Reply reply = Ask(admit, SessionOf(object), request);
+    if (!reply.refused()) {
+        const std::string& contents = reply.contents();
+        std::memcpy(buffer, contents.data(), contents.size());
+        buffer[contents.size()] = '\0';
+    }
+    return AnswerObjectCall(reply, object, *tran);
 }
 
 CTstatus CTcont_WriteContents(CTuint32 object, CTuint32 amount, const char* buffer, CTkvs_ct mediaInfo,
@@ -453,48 +345,32 @@ CTstatus CTcont_WriteContents(CTuint32 object, CTuint32 amount, const char* buff
     const std::string shown = buffer == nullptr ? std::string() : std::string(buffer, WrittenLength(buffer, ~0u));
     const ClientCallGuard call("CTcont_WriteContents", object, amount, buffer == nullptr ? nullptr : shown.c_str(),
                                mediaInfo, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedObject found;
-    CTerror error = CheckObjectCall(world, object, mode, found);
-    if (error == 0 && !IsLiveSet(mediaInfo)) error = CTerr_BadHandle;
-    if (error == 0 && buffer == nullptr) error = CTerr_BadArgument;
-    if (error == 0 && found.object->access == CTcont_accessRead) error = CTcont_errAccess;
-    SimDataObject* data = error == 0 ? found.store->ObjectOf(*found.object) : nullptr;
-    if (error == 0 && data == nullptr) error = CTcont_errNotFound;
-    const std::size_t moved = buffer == nullptr ? 0 : WrittenLength(buffer, amount);
-    if (error == 0) {
-        const std::size_t position = std::min(found.object->position, data->data.size());
-        if (position + moved > kSimMaxObjectSize) error = CTerr_LimitReached;
-    }
-    if (error != 0) return RefuseCall(tran, error);
-    const std::size_t position = std::min(found.object->position, data->data.size());
-    data->data.replace(position, std::min(moved, data->data.size() - position), buffer, moved);
-    found.object->position = position + moved;
-    return FinishCall(*found.session, mode, *tran,
-                      WithAmounts(CompletionOf(CTcont_evtWriteContentsDone, object, kObjectClass),
-                                  static_cast<CTuint32>(moved), static_cast<CTuint32>(found.object->position)));
+    CallAdmission admit(tran, ReachLink);
+    AdmitObject(admit, object, mode).Set(mediaInfo).Argument(buffer != nullptr);
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::WriteContents& write = *request.mutable_write_contents();
+    write.set_object(NumberOf(object));
+    write.set_mode(mode);
+    if (admit.Admitted()) write.set_contents(std::string(buffer, WrittenLength(buffer, amount)));
+    return AnswerObjectCall(Ask(admit, SessionOf(object), request), object, *tran);
 }
 
 CTstatus CTcont_Copy(const char* source, const char* target, CTuint32 flags, CTkvs_ct options, CTses_ct session,
                      CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTcont_Copy", source, target, flags, options, session, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    LocatedStore found;
-    CTerror error = CheckSessionCall(world, session, mode, found);
-    if (error == 0 && !IsLiveSet(options)) error = CTerr_BadHandle;
+    CallAdmission admit(tran, ReachLink);
     std::string from;
     std::string to;
-    if (error == 0) error = ParseContainerName(source, from);
-    if (error == 0) error = ParseContainerName(target, to);
-    if (error == 0 && !found.store->Has(from)) error = CTcont_errNotFound;
-    if (error == 0 && from == to) error = CTcont_errExists;
-    if (error == 0 && found.store->Has(to)) {
-        if ((flags & CTcont_flagFailIfExists) != 0) error = CTcont_errExists;
-        else if (found.store->InUse(to)) error = CTcont_errInUse;
-    }
-    if (error == 0) error = found.store->Copy(from, to);
-    if (error != 0) return RefuseCall(tran, error);
-    return FinishCall(*found.session, mode, *tran, ContainerDone(CTcont_evtCopyDone));
+    AdmitSession(admit, session, mode).Set(options).Then([&] { return ParseContainerName(source, from); });
+    admit.Then([&] { return ParseContainerName(target, to); });
+    if (admit.RefusedHere()) return admit.Refusal();
+    wire::Request request;
+    wire::CopyContainer& copy = *request.mutable_copy_container();
+    copy.set_session(session);
+    copy.set_mode(mode);
+    copy.set_source(from);
+    copy.set_target(to);
+    copy.set_fail_if_exists((flags & CTcont_flagFailIfExists) != 0);
+    return AnswerCall(Ask(admit, session, request), *tran);
 }

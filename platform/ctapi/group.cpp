@@ -92,11 +92,13 @@
 #include "handles.h"
 #include "journal.h"
 #include "platform/mediasim/board.h"
-#include "platform/mediasim/clock.h"
+#include "platform/host/host.h"
+#include "platform/host/host_clock.h"
 #include "platform/mediasim/connections.h"
 #include "platform/mediasim/groups.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "admission.h"
 #include "session_model.h"
 #include "sim_protocol.h"
 
@@ -145,33 +147,6 @@ CTuint32 NameListLength(const char* const* names, CTuint32 count) {
 
 // ---- Finding a group --------------------------------------------------------
 
-struct LocatedGroup {
-    SimServer* server = nullptr;
-    SimBoard* board = nullptr;
-    SimGroup* group = nullptr;
-    SimSession* owner = nullptr;
-};
-
-// A live group and its owner; all null when the handle names none. A group
-// handle the model no longer knows (its session closed, or its board was
-// replaced) is ended here.
-LocatedGroup LocateGroup(SimWorld& world, CTgrp_ct handle) {
-    LocatedGroup found;
-    if (!IsLiveHandle(handle, kGroupClass)) return found;
-    const SimGroupAt at = SimFindGroup(world, handle);
-    if (at.group == nullptr) {
-        ReleaseHandle(handle);
-        return found;
-    }
-    SimSession* owner = at.server->FindSession(at.group->owner);
-    if (owner == nullptr) return found;
-    found.server = at.server;
-    found.board = at.board;
-    found.group = at.group;
-    found.owner = owner;
-    return found;
-}
-
 const SimChannel& ChannelOf(const LocatedGroup& found) { return found.board->Groups().ChannelOf(*found.group); }
 
 // The server's connections, with those of groups gone dropped (and their
@@ -183,19 +158,7 @@ SimConnections& LiveConnectionsOf(SimWorld& world, SimServer& server) {
     return store;
 }
 
-// An asynchronous call that first stops a command needs room for two events.
-bool HasRoomAfterStop(const SimSession& session, CTmode mode, bool stopping) {
-    if (!HasRoomFor(session, mode)) return false;
-    return !stopping || mode == CT_modeSync || session.QueueLength() + 2 <= kSimMaxQueuedEvents;
-}
-
 // ---- Result sets --------------------------------------------------------------
-
-// A set the call writes into: 0, CTerr_BadHandle or CTerr_WrongState.
-CTerror ResultSetError(CTkvs_ct kvs) {
-    if (!IsLiveSet(kvs)) return CTerr_BadHandle;
-    return kvs == CT_kvsEmpty ? CTerr_WrongState : 0;
-}
 
 // Empties the caller's set and puts the answer's entries into it.
 CTerror Deliver(CTkvs_ct destination, const SimSet& answer) {
@@ -220,52 +183,24 @@ bool QueryKeys(const CTkey* keys, CTuint32 count, bool closed, std::vector<CTkey
 // listed); CTerr_KeyNotFound when a listed key is missing.
 CTerror KeepListed(SimSet& answer, const std::vector<CTkey>& listed) {
     if (listed.empty()) return 0;
-    CTerror error = 0;
     for (const CTkey key : listed) {
-        CTvaltyp type = 0;
-        if (CTkvs_GetType(answer.Handle(), key, &type, &error) != CT_statusOK) return CTerr_KeyNotFound;
+        if (answer.Find(key) == nullptr) return CTerr_KeyNotFound;
     }
-    std::vector<CTkey> unlisted;
-    CTkey key = Kvs_keyStart;
-    CTvaltyp type = 0;
-    while (CTkvs_GetNextKey(answer.Handle(), &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
-        if (std::find(listed.begin(), listed.end(), key) == listed.end()) unlisted.push_back(key);
-    }
-    if (!unlisted.empty() &&
-        CTkvs_Remove(answer.Handle(), unlisted.data(), static_cast<CTuint32>(unlisted.size()), &error) != CT_statusOK) {
-        return error;
-    }
+    answer.KeepOnly(listed);
     return 0;
-}
-
-// The status of a put as an error: 0, or the error (CTerr_LimitReached when
-// the library named none). The error is read after the put has written it.
-CTerror PutFailed(CTstatus status, const CTerror& error) {
-    if (status == CT_statusOK) return 0;
-    return error != 0 ? error : CTerr_LimitReached;
 }
 
 // The group's information: its own keys, the handles of its connections (in
 // the order made) and of the conferences they join it to, then the entries put
 // into it. The two arrays are always present, empty when the group joins
 // nothing, so that asking for them never fails with CTerr_KeyNotFound.
-CTerror GroupInfo(const SimGroup& group, const SimChannel& channel, SimConnections& connections, SimSet& info) {
-    info = SimSet::Create();
-    if (info.Empty()) return CTerr_LimitReached;
-    const CTkvs_ct set = info.Handle();
-    const std::string words = SimResourceWords(group.resources);
-    const struct {
-        CTkey key;
-        const char* text;
-    } texts[] = {{CTgrp_keyChannel, channel.Name().c_str()},
-                 {CTgrp_keyResources, words.c_str()},
-                 {CTgrp_keyCallerID, channel.CallerID().c_str()},
-                 {CTgrp_keyCalledID, channel.CalledID().c_str()}};
-    CTerror error = 0;
-    CTerror failed = PutFailed(CTkvs_PutUInt(set, CTgrp_keyACT, group.act, &error), error);
-    for (const auto& text : texts) {
-        if (failed == 0) failed = PutFailed(CTkvs_PutString(set, text.key, text.text, &error), error);
-    }
+SimSet GroupInfo(const SimGroup& group, const SimChannel& channel, SimConnections& connections) {
+    SimSet info;
+    info.PutUInt(CTgrp_keyACT, group.act);
+    info.PutString(CTgrp_keyChannel, channel.Name());
+    info.PutString(CTgrp_keyResources, SimResourceWords(group.resources));
+    info.PutString(CTgrp_keyCallerID, channel.CallerID());
+    info.PutString(CTgrp_keyCalledID, channel.CalledID());
     std::vector<CTuint32> joined;
     std::vector<CTuint32> conferences;
     for (const SimConnection* connection : connections.Of(group.handle)) {
@@ -273,60 +208,37 @@ CTerror GroupInfo(const SimGroup& group, const SimChannel& channel, SimConnectio
         const CTuint32 other = connection->first == group.handle ? connection->second : connection->first;
         if (connections.FindConference(other) != nullptr) conferences.push_back(other);
     }
-    const struct {
-        CTkey key;
-        const std::vector<CTuint32>& handles;
-    } arrays[] = {{CTconn_keyConnections, joined}, {CTconn_keyConferences, conferences}};
-    for (const auto& array : arrays) {
-        const CTuint32 count = static_cast<CTuint32>(array.handles.size());
-        if (failed == 0) {
-            failed = PutFailed(CTkvs_PutUIntArray(set, array.key, array.handles.data(), count, &error), error);
-        }
-    }
-    if (failed == 0 && group.info.Count() != 0) failed = PutFailed(CTkvs_Copy(set, group.info.Handle(), &error), error);
-    if (failed != 0) info.Reset();
-    return failed;
+    info.PutUIntArray(CTconn_keyConnections, joined);
+    info.PutUIntArray(CTconn_keyConferences, conferences);
+    info.Merge(group.info);
+    return info;
 }
 
 // The group's information into the caller's set, for the calls that answer it.
 CTerror DeliverInfo(const SimGroup& group, const SimChannel& channel, SimConnections& connections, CTkvs_ct destination,
                     bool handedOff = false) {
-    SimSet info;
-    CTerror error = GroupInfo(group, channel, connections, info);
-    if (error == 0 && handedOff) {
-        const CTkvs_ct set = info.Handle();
-        CTerror put = 0;
-        error = PutFailed(CTkvs_PutString(set, CTgrp_keyASI, group.asi.c_str(), &put), put);
-        if (error == 0) error = PutFailed(CTkvs_PutString(set, CTgrp_keyCatchTags, group.catchTags.c_str(), &put), put);
+    SimSet info = GroupInfo(group, channel, connections);
+    if (handedOff) {
+        info.PutString(CTgrp_keyASI, group.asi);
+        info.PutString(CTgrp_keyCatchTags, group.catchTags);
     }
-    return error != 0 ? error : Deliver(destination, info);
+    return Deliver(destination, info);
 }
 
 // The parameters of the group's resources, each put by the function given.
 template <typename Put>
-CTerror GroupParameters(const SimGroup& group, SimSet& answer, Put put) {
-    answer = SimSet::Create();
-    if (answer.Empty()) return CTerr_LimitReached;
+SimSet GroupParameters(const SimGroup& group, Put put) {
+    SimSet answer;
     for (std::size_t i = 0; i < kSimGroupParameters.size(); ++i) {
-        if (!group.Holds(kSimGroupParameters[i].resource)) continue;
-        const SimParameterInfo& parameter = kSimGroupParameters[i];
-        CTerror error = 0;
-        const CTerror failed = PutFailed(put(answer.Handle(), parameter, group.parameters[i], &error), error);
-        if (failed != 0) {
-            answer.Reset();
-            return failed;
-        }
+        if (group.Holds(kSimGroupParameters[i].resource)) put(answer, kSimGroupParameters[i], group.parameters[i]);
     }
-    return 0;
+    return answer;
 }
 
-CTstatus PutValue(CTkvs_ct set, const SimParameterInfo& parameter, CTint32 value, CTerror* error) {
-    return CTkvs_PutInt(set, parameter.key, value, error);
-}
+void PutValue(SimSet& set, const SimParameterInfo& parameter, CTint32 value) { set.PutInt(parameter.key, value); }
 
-CTstatus PutRange(CTkvs_ct set, const SimParameterInfo& parameter, CTint32, CTerror* error) {
-    const CTirange range{parameter.lower, parameter.upper};
-    return CTkvs_PutIRange(set, parameter.key, &range, error);
+void PutRange(SimSet& set, const SimParameterInfo& parameter, CTint32) {
+    set.PutIRange(parameter.key, parameter.lower, parameter.upper);
 }
 
 // ---- Resource commands ------------------------------------------------------
@@ -344,16 +256,10 @@ bool ReadNames(const char* const* names, CTuint32 count, std::vector<std::string
 }
 
 // The conditions that an RTC set names: its keys and its symbol values.
-void AddConditions(CTkvs_ct rtc, std::vector<CTkey>& conditions) {
-    CTkey key = Kvs_keyStart;
-    CTvaltyp type = 0;
-    CTerror error = 0;
-    while (CTkvs_GetNextKey(rtc, &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
-        conditions.push_back(key);
-        CTkey value = 0;
-        if (type == CTkvs_valtypSymbol && CTkvs_GetSymbol(rtc, key, &value, &error) == CT_statusOK) {
-            conditions.push_back(value);
-        }
+void AddConditions(const SimSet& rtc, std::vector<CTkey>& conditions) {
+    for (const SimSet::Entry& entry : rtc.Message().entries()) {
+        conditions.push_back(entry.key());
+        if (entry.type() == CTkvs_valtypSymbol) conditions.push_back(entry.word());
     }
 }
 
@@ -374,37 +280,38 @@ void FillStarted(CTtranInfo& tran, const SimSession& owner, CTgrp_ct group, CTui
     FillRecord(tran, started, owner.Handle(), owner.Act());
 }
 
-// Starts a resource command on the group (the record is not null and the
-// command's own arguments are checked).
-CTstatus StartResourceCommand(SimWorld& world, CTgrp_ct group, CommandStart start, CTkvs_ct options, CTtranInfo& tran,
+// Starts a resource command on the group: the admission has checked the
+// record and the command's own arguments.
+CTstatus StartResourceCommand(CallAdmission& admit, CTgrp_ct group, CommandStart start, CTkvs_ct options,
                               CTmode mode) {
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr || !IsLiveSet(start.rtc) || !IsLiveSet(options)) {
-        return RefuseCall(&tran, CTerr_BadHandle);
-    }
-    if (!IsValidMode(mode)) return RefuseCall(&tran, CTerr_BadArgument);
-    if (mode == CT_modeSync) {
-        const CTerror error = ResultSetError(tran.eventData);
-        if (error != 0) return RefuseCall(&tran, error);
-    }
-    if (found.group->handedTo != 0) return RefuseCall(&tran, CTgrp_errHandedOff);
-    if (!found.group->Holds(start.resource)) return RefuseCall(&tran, CTgrp_errNotInGroup);
+    admit.Group(group).Set(start.rtc).Set(options).Mode(mode);
+    if (mode == CT_modeSync) admit.RecordResultSet();
+    admit.NotHandedOff().Holds(start.resource);
+    const LocatedGroup& found = admit.GroupFound();
+    admit.When([&] { return !ChannelOf(found).Active(); }, CTerr_ResourceBusy);
+    admit.When([&] { return !found.owner->QueueFull() && !found.owner->TransactionsFull(); }, CTerr_LimitReached);
+    admit.When(
+        [&] {
+            const SimChannel& channel = ChannelOf(found);
+            const bool satisfied = start.command == Sim_cmdRetrieveSignals &&
+                                   channel.SignalBuffer().size() >= start.particulars.numToRetrieve;
+            return mode == CT_modeAsync || channel.OperatingMode() != SimModeInteractive || satisfied;
+        },
+        CTgrp_errInteractiveSync);
+    if (!admit.Admitted()) return admit.Refusal();
+    CTtranInfo& tran = admit.Record();
     const SimChannel& channel = ChannelOf(found);
-    if (channel.Active()) return RefuseCall(&tran, CTerr_ResourceBusy);
-    if (found.owner->QueueFull() || found.owner->TransactionsFull()) return RefuseCall(&tran, CTerr_LimitReached);
-    const bool satisfied =
-        start.command == Sim_cmdRetrieveSignals && channel.SignalBuffer().size() >= start.particulars.numToRetrieve;
-    if (mode == CT_modeSync && channel.OperatingMode() == SimModeInteractive && !satisfied) {
-        return RefuseCall(&tran, CTgrp_errInteractiveSync);
-    }
 
     SimCommandParticulars& particulars = start.particulars;
     particulars.completionEvent = start.command;
     particulars.objectID = group;
     particulars.objectClass = kGroupClass;
     particulars.rtcListed = true;
-    AddConditions(start.rtc, particulars.rtcConditions);
-    AddConditions(found.group->rtc.Handle(), particulars.rtcConditions);
+    SimSet commandRtc;
+    const CTerror copied = CopyEventData(start.rtc, commandRtc);
+    if (copied != 0) return RefuseCall(&tran, copied);
+    AddConditions(commandRtc, particulars.rtcConditions);
+    AddConditions(found.group->rtc, particulars.rtcConditions);
     if (start.command == Sim_cmdRetrieveSignals) {
         particulars.endsWhenBuffered = true;
         particulars.bufferedQualifier = Sd_qualNumSignals;
@@ -442,18 +349,18 @@ CTstatus StartResourceCommand(SimWorld& world, CTgrp_ct group, CommandStart star
 // A player adjustment: a step of the parameter within its range, or back to
 // its normal value.
 CTstatus AdjustPlayer(CTgrp_ct group, CTkey adjustment, CTtranInfo* tran, CTmode mode, CTkey parameter, CTkey eventID) {
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
-    if (!found.group->Holds(Sim_resPlayer)) return RefuseCall(tran, CTgrp_errNotInGroup);
-    const SimChannel& channel = ChannelOf(found);
-    if (!channel.Active() || channel.Command().command != Sim_cmdPlay) return RefuseCall(tran, Plyr_errNoPlay);
+    CallAdmission admit(tran);
+    admit.Group(group).Mode(mode).Room(mode).NotHandedOff().Holds(Sim_resPlayer);
+    const LocatedGroup& found = admit.GroupFound();
+    admit.When(
+        [&] {
+            const SimChannel& channel = ChannelOf(found);
+            return channel.Active() && channel.Command().command == Sim_cmdPlay;
+        },
+        Plyr_errNoPlay);
     const int index = SimParameterIndex(parameter);
-    if (index < 0) return RefuseCall(tran, CTerr_NotSupported);
+    admit.Check(index < 0 ? CTerr_NotSupported : 0);
+    if (!admit.Admitted()) return admit.Refusal();
     const SimParameterInfo& info = kSimGroupParameters[static_cast<std::size_t>(index)];
     CTint32& value = found.group->parameters[static_cast<std::size_t>(index)];
     CTint32 adjusted = value;
@@ -467,11 +374,7 @@ CTstatus AdjustPlayer(CTgrp_ct group, CTkey adjustment, CTtranInfo* tran, CTmode
         return RefuseCall(tran, CTerr_BadArgument);
     }
     SimEvent done = CompletionOf(eventID, group, kGroupClass);
-    done.data = SimSet::Create();
-    CTerror error = 0;
-    if (done.data.Empty() || CTkvs_PutInt(done.data.Handle(), parameter, adjusted, &error) != CT_statusOK) {
-        return RefuseCall(tran, CTerr_LimitReached);
-    }
+    done.data.PutInt(parameter, adjusted);
     value = adjusted;
     return FinishCall(*found.owner, mode, *tran, std::move(done));
 }
@@ -504,18 +407,14 @@ CTstatus CTgrp_Create(CTgrp_ct* group, CTses_ct session, const char* configurati
                       CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTgrp_Create", Out(group), session, configuration, act, timeoutMs, options, Out(tran),
                                mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (group == nullptr) return RefuseCall(tran, CTerr_BadArgument);
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
     SimConfiguration parsed;
-    CTerror error = SimParseConfiguration(configuration, parsed);
-    if (error != 0) return RefuseCall(tran, error);
+    admit.Argument(group != nullptr).Session(session).Set(options).Mode(mode).Room(mode);
+    admit.Configuration(configuration, parsed);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedSession& found = admit.SessionFound();
     SimBoard* board = SimBoardOf(*found.server);
-    if (board == nullptr) return RefuseCall(tran, CTerr_NotSupported);
+    CTerror error = 0;
 
     const CTgrp_ct handle = IssueHandle(kGroupClass);
     if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
@@ -530,12 +429,11 @@ CTstatus CTgrp_Create(CTgrp_ct* group, CTses_ct session, const char* configurati
 
 CTstatus CTgrp_Destroy(CTgrp_ct group, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTgrp_Destroy", group, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomAfterStop(*found.owner, mode, ChannelOf(found).Active())) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Group(group).Set(options).Mode(mode);
+    const LocatedGroup& found = admit.GroupFound();
+    if (admit.Admitted()) admit.RoomAfterStop(mode, ChannelOf(found).Active());
+    if (!admit.Admitted()) return admit.Refusal();
 
     found.board->Groups().Destroy(group);
     ReleaseHandle(group);
@@ -545,13 +443,10 @@ CTstatus CTgrp_Destroy(CTgrp_ct group, CTkvs_ct options, CTtranInfo* tran, CTmod
 CTstatus CTgrp_Configure(CTgrp_ct group, const char* configuration, CTint32 act, CTint32 timeoutSeconds,
                          CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTgrp_Configure", group, configuration, act, timeoutSeconds, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    CallAdmission admit(tran);
+    admit.Group(group).Set(options).Mode(mode).Room(mode).NotHandedOff();
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
     SimConfiguration parsed;
     CTerror error = SimParseConfiguration(configuration, parsed);
     if (error == 0) error = found.board->Groups().Configure(*found.group, parsed, static_cast<CTuint32>(act));
@@ -561,13 +456,10 @@ CTstatus CTgrp_Configure(CTgrp_ct group, const char* configuration, CTint32 act,
 
 CTstatus CTgrp_SetRTC(CTgrp_ct group, CTkvs_ct rtc, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTgrp_SetRTC", group, rtc, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr || !IsLiveSet(rtc)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    CallAdmission admit(tran);
+    admit.Group(group).Set(rtc).Mode(mode).Room(mode).NotHandedOff();
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
     SimSet copy;
     const CTerror error = CopyEventData(rtc, copy);
     if (error != 0) return RefuseCall(tran, error);
@@ -577,17 +469,11 @@ CTstatus CTgrp_SetRTC(CTgrp_ct group, CTkvs_ct rtc, CTtranInfo* tran, CTmode mod
 
 CTstatus CTgrp_GetRTC(CTgrp_ct group, CTkvs_ct rtc, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTgrp_GetRTC", group, rtc, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    CTerror error = ResultSetError(rtc);
-    if (error != 0) return RefuseCall(tran, error);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    SimSet copy;
-    error = CopyEventData(found.group->rtc.Handle(), copy);
-    if (error == 0) error = Deliver(rtc, copy);
+    CallAdmission admit(tran);
+    admit.Group(group).ResultSet(rtc).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
+    const CTerror error = Deliver(rtc, found.group->rtc);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetRTCDone, group, kGroupClass));
 }
@@ -596,19 +482,14 @@ CTstatus CTgrp_GetGroupInfo(CTgrp_ct group, const CTkey* keys, CTuint32 count, C
                             CTmode mode) {
     const ClientCallGuard call("CTgrp_GetGroupInfo", group, List(keys, ClosedListLength(keys)), count, info, Out(tran),
                                mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
     std::vector<CTkey> listed;
-    if (!QueryKeys(keys, count, true, listed)) return RefuseCall(tran, CTerr_BadArgument);
-    CTerror error = ResultSetError(info);
-    if (error != 0) return RefuseCall(tran, error);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    SimSet answer;
-    error = GroupInfo(*found.group, ChannelOf(found), LiveConnectionsOf(world, *found.server), answer);
-    if (error == 0) error = KeepListed(answer, listed);
+    admit.Group(group).Argument(QueryKeys(keys, count, true, listed)).ResultSet(info).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
+    SimWorld& world = admit.World();
+    SimSet answer = GroupInfo(*found.group, ChannelOf(found), LiveConnectionsOf(world, *found.server));
+    CTerror error = KeepListed(answer, listed);
     if (error == 0) error = Deliver(info, answer);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetGroupInfoDone, group, kGroupClass));
@@ -616,24 +497,23 @@ CTstatus CTgrp_GetGroupInfo(CTgrp_ct group, const CTkey* keys, CTuint32 count, C
 
 CTstatus CTgrp_PutGroupInfo(CTgrp_ct group, CTkvs_ct info, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTgrp_PutGroupInfo", group, info, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr || !IsLiveSet(info)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    CallAdmission admit(tran);
     CTerror error = 0;
-    for (const CTkey own : kOwnInfoKeys) {
-        CTvaltyp type = 0;
-        if (CTkvs_GetType(info, own, &type, &error) == CT_statusOK) return RefuseCall(tran, CTerr_WrongState);
-    }
-    // Merged into a copy first, so that a failure changes nothing.
-    SimSet merged;
-    error = CopyEventData(found.group->info.Handle(), merged);
-    if (error == 0) error = PutFailed(CTkvs_Copy(merged.Handle(), info, &error), error);
+    admit.Group(group).Set(info).Mode(mode).Room(mode).NotHandedOff();
+    admit.When(
+        [&] {
+            return std::none_of(std::begin(kOwnInfoKeys), std::end(kOwnInfoKeys), [&](CTkey own) {
+                CTvaltyp type = 0;
+                return CTkvs_GetType(info, own, &type, &error) == CT_statusOK;
+            });
+        },
+        CTerr_WrongState);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
+    SimSet given;
+    error = CopyEventData(info, given);
     if (error != 0) return RefuseCall(tran, error);
-    found.group->info = std::move(merged);
+    found.group->info.Merge(given);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtPutGroupInfoDone, group, kGroupClass));
 }
 
@@ -644,19 +524,13 @@ namespace {
 template <typename Put>
 CTstatus QueryParameters(CTgrp_ct group, const CTkey* keys, CTuint32 count, bool closedList, CTkvs_ct result,
                          CTtranInfo* tran, CTmode mode, Put put, CTkey doneEvent) {
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
     std::vector<CTkey> listed;
-    if (!QueryKeys(keys, count, closedList, listed)) return RefuseCall(tran, CTerr_BadArgument);
-    CTerror error = ResultSetError(result);
-    if (error != 0) return RefuseCall(tran, error);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    SimSet answer;
-    error = GroupParameters(*found.group, answer, put);
-    if (error == 0) error = KeepListed(answer, listed);
+    admit.Group(group).Argument(QueryKeys(keys, count, closedList, listed)).ResultSet(result).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
+    SimSet answer = GroupParameters(*found.group, put);
+    CTerror error = KeepListed(answer, listed);
     if (error == 0) error = Deliver(result, answer);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(doneEvent, group, kGroupClass));
@@ -673,13 +547,10 @@ CTstatus CTgrp_GetParameters(CTgrp_ct group, const CTkey* keys, CTuint32 count, 
 
 CTstatus CTgrp_SetParameters(CTgrp_ct group, CTkvs_ct parameters, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTgrp_SetParameters", group, parameters, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr || !IsLiveSet(parameters)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    CallAdmission admit(tran);
+    admit.Group(group).Set(parameters).Mode(mode).Room(mode).NotHandedOff();
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
     // Every entry is checked before any value changes.
     std::array<CTint32, kSimGroupParameterCount> values = found.group->parameters;
     CTkey key = Kvs_keyStart;
@@ -704,13 +575,12 @@ CTstatus CTgrp_SetParameters(CTgrp_ct group, CTkvs_ct parameters, CTtranInfo* tr
 
 CTstatus CTgrp_Stop(CTgrp_ct group, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTgrp_Stop", group, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomAfterStop(*found.owner, mode, ChannelOf(found).Active())) return RefuseCall(tran, CTerr_LimitReached);
-    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
+    CallAdmission admit(tran);
+    admit.Group(group).Mode(mode);
+    const LocatedGroup& found = admit.GroupFound();
+    if (admit.Admitted()) admit.RoomAfterStop(mode, ChannelOf(found).Active());
+    admit.NotHandedOff();
+    if (!admit.Admitted()) return admit.Refusal();
     found.board->Groups().StopCommand(*found.group);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtStopDone, group, kGroupClass));
 }
@@ -718,18 +588,12 @@ CTstatus CTgrp_Stop(CTgrp_ct group, CTtranInfo* tran, CTmode mode) {
 CTstatus CTgrp_GetParameterNames(CTgrp_ct group, const CTkey* keys, CTuint32 count, CTkvs_ct names, CTtranInfo* tran,
                                  CTmode mode) {
     const ClientCallGuard call("CTgrp_GetParameterNames", group, List(keys, count), count, names, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    CallAdmission admit(tran);
     std::vector<CTkey> listed;
-    if (!QueryKeys(keys, count, false, listed)) return RefuseCall(tran, CTerr_BadArgument);
-    CTerror error = ResultSetError(names);
-    if (error != 0) return RefuseCall(tran, error);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    SimSet answer = SimSet::Create();
-    if (answer.Empty()) return RefuseCall(tran, CTerr_LimitReached);
+    admit.Group(group).Argument(QueryKeys(keys, count, false, listed)).ResultSet(names).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
+    SimSet answer;
     const auto has = [&found](CTkey key) {
         const int index = SimParameterIndex(key);
         return index >= 0 && found.group->Holds(kSimGroupParameters[static_cast<std::size_t>(index)].resource);
@@ -739,10 +603,8 @@ CTstatus CTgrp_GetParameterNames(CTgrp_ct group, const CTkey* keys, CTuint32 cou
             if (has(parameter.key)) listed.push_back(parameter.key);
         }
     }
-    for (const CTkey key : listed) {
-        if (error == 0) error = PutFailed(CTkvs_PutBool(answer.Handle(), key, has(key) ? 1 : 0, &error), error);
-    }
-    if (error == 0) error = Deliver(names, answer);
+    for (const CTkey key : listed) answer.PutBool(key, has(key) ? 1 : 0);
+    const CTerror error = Deliver(names, answer);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtGetParameterNamesDone, group, kGroupClass));
 }
@@ -756,20 +618,27 @@ CTstatus CTgrp_GetParameterRange(CTgrp_ct group, const CTkey* keys, CTuint32 cou
 CTstatus CTgrp_Retrieve(CTgrp_ct group, CTkey cause, CTint32 timeoutMs, CTkvs_ct parameters, CTtranInfo* tran,
                         CTmode mode) {
     const ClientCallGuard call("CTgrp_Retrieve", group, cause, timeoutMs, parameters, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    CTerror error = ResultSetError(parameters);
-    if (error != 0) return RefuseCall(tran, error);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran);
+    admit.Group(group).ResultSet(parameters).Mode(mode);
+    const LocatedGroup& found = admit.GroupFound();
     // The completion goes to the session that has the group afterwards.
+    SimSession* retriever = nullptr;
+    admit.When(
+        [&] {
+            const SimGroup& taken = *found.group;
+            if (taken.handedTo != 0) {
+                retriever = found.owner;
+            } else if (!taken.previousOwners.empty()) {
+                retriever = found.server->FindSession(taken.previousOwners.back());
+            }
+            return retriever != nullptr;
+        },
+        CTgrp_errNoPreviousOwner);
+    admit.When([&] { return HasRoomFor(*retriever, mode); }, CTerr_LimitReached);
+    if (!admit.Admitted()) return admit.Refusal();
+    SimWorld& world = admit.World();
     SimGroup& taken = *found.group;
-    const bool handedOff = taken.handedTo != 0;
-    if (!handedOff && taken.previousOwners.empty()) return RefuseCall(tran, CTgrp_errNoPreviousOwner);
-    SimSession* retriever = handedOff ? found.owner : found.server->FindSession(taken.previousOwners.back());
-    if (retriever == nullptr) return RefuseCall(tran, CTgrp_errNoPreviousOwner);
-    if (!HasRoomFor(*retriever, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CTerror error = 0;
 
     error = found.board->Groups().Retrieve(taken, cause);
     if (error == 0) error = DeliverInfo(taken, ChannelOf(found), LiveConnectionsOf(world, *found.server), parameters);
@@ -780,15 +649,12 @@ CTstatus CTgrp_Retrieve(CTgrp_ct group, CTkey cause, CTint32 timeoutMs, CTkvs_ct
 CTstatus CTgrp_Return(CTgrp_ct group, const char* tag, CTint32 timeoutMs, CTkvs_ct parameters, CTtranInfo* tran,
                       CTmode mode) {
     const ClientCallGuard call("CTgrp_Return", group, tag, timeoutMs, parameters, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidText(tag, kMaxTagLength)) return RefuseCall(tran, CTerr_BadArgument);
-    CTerror error = ResultSetError(parameters);
-    if (error != 0) return RefuseCall(tran, error);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Group(group).Text(tag, kMaxTagLength).ResultSet(parameters).Mode(mode).Room(mode);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
+    SimWorld& world = admit.World();
+    CTerror error = 0;
 
     SimSession& returner = *found.owner;
     error = found.board->Groups().Return(*found.group, tag);
@@ -802,14 +668,16 @@ CTstatus CTgrp_Return(CTgrp_ct group, const char* tag, CTint32 timeoutMs, CTkvs_
 CTstatus CTgrp_WaitGroup(CTses_ct session, CTgrp_ct* group, CTuint32* act, CTint32 timeoutMs, CTkvs_ct parameters,
                          CTtranInfo* tran) {
     const ClientCallGuard call("CTgrp_WaitGroup", session, Out(group), Out(act), timeoutMs, parameters, Out(tran));
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (LocateSession(world, session).session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (group == nullptr || act == nullptr) return RefuseCall(tran, CTerr_BadArgument);
-    const CTerror unusable = ResultSetError(parameters);
-    if (unusable != 0) return RefuseCall(tran, unusable);
+    CallAdmission admit(tran);
+    admit.Session(session).Argument(group != nullptr && act != nullptr).ResultSet(parameters);
+    if (!admit.Admitted()) return admit.Refusal();
+    SimWorld& world = admit.World();
 
-    return WaitForSession(world, session, timeoutMs, *tran, [&](const LocatedSession& found) -> std::optional<CTstatus> {
+    return WaitForSession(session, timeoutMs, *tran, [&]() -> std::optional<CTstatus> {
+        // Due work may have closed the session meanwhile.
+        world.SettleAll();
+        const LocatedSession found = LocateSession(world, session);
+        if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
         SimBoard* board = SimBoardOf(*found.server);
         if (board == nullptr) return RefuseCall(tran, CTerr_NotSupported);
         SimGroup* received = nullptr;
@@ -830,18 +698,13 @@ CTstatus CTgrp_WaitGroup(CTses_ct session, CTgrp_ct* group, CTuint32* act, CTint
 CTstatus CTgrp_HandOff(CTgrp_ct group, const char* asi, const char* catchTags, CTint32 timeoutMs, CTkvs_ct options,
                        CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTgrp_HandOff", group, asi, catchTags, timeoutMs, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidText(asi, kMaxServiceNameLength) || *asi == '\0' || !IsValidText(catchTags, kMaxTagLength)) {
-        return RefuseCall(tran, CTerr_BadArgument);
-    }
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran);
+    admit.Group(group).Text(asi, kMaxServiceNameLength).Argument(asi == nullptr || *asi != '\0');
+    admit.Text(catchTags, kMaxTagLength).Set(options).Mode(mode).Room(mode);
+    admit.When([&] { return admit.Server().ServiceOwner(asi) != 0; }, CTerr_NotFound);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
     const CTses_ct target = found.server->ServiceOwner(asi);
-    if (target == 0) return RefuseCall(tran, CTerr_NotFound);
     const CTerror error = found.board->Groups().HandOff(*found.group, target, asi, catchTags);
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(CTgrp_evtHandOffDone, group, kGroupClass));
@@ -853,15 +716,14 @@ CTstatus CTplyr_Play(CTgrp_ct group, const char* const* tvms, CTuint32 count, CT
                      CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTplyr_Play", group, List(tvms, NameListLength(tvms, count)), count, offset, rtc,
                                options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
+    CallAdmission admit(tran);
     CommandStart start;
-    if (!ReadNames(tvms, count, start.particulars.tvmList) || offset < 0) return RefuseCall(tran, CTerr_BadArgument);
+    admit.Argument(ReadNames(tvms, count, start.particulars.tvmList) && offset >= 0);
     start.command = Sim_cmdPlay;
     start.resource = Sim_resPlayer;
     start.rtc = rtc;
     start.particulars.startingOffset = static_cast<CTuint32>(offset);
-    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+    return StartResourceCommand(admit, group, std::move(start), options, mode);
 }
 
 CTstatus CTplyr_AdjustSpeed(CTgrp_ct group, CTkey adjustment, CTtranInfo* tran, CTmode mode) {
@@ -876,84 +738,75 @@ CTstatus CTplyr_AdjustVolume(CTgrp_ct group, CTkey adjustment, CTtranInfo* tran,
 
 CTstatus CTrcdr_Record(CTgrp_ct group, const char* tvm, CTkvs_ct rtc, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTrcdr_Record", group, tvm, rtc, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (!IsValidText(tvm, kSimMaxTextLength)) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran);
+    admit.Text(tvm, kSimMaxTextLength);
     CommandStart start;
     start.command = Sim_cmdRecord;
     start.resource = Sim_resRecorder;
     start.rtc = rtc;
-    start.particulars.tvm = tvm;
-    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+    if (admit.Admitted()) start.particulars.tvm = tvm;
+    return StartResourceCommand(admit, group, std::move(start), options, mode);
 }
 
 CTstatus CTfaxrv_Receive(CTgrp_ct group, const char* document, CTkvs_ct rtc, CTkvs_ct options, CTtranInfo* tran,
                          CTmode mode) {
     const ClientCallGuard call("CTfaxrv_Receive", group, document, rtc, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (!IsValidText(document, kSimMaxTextLength)) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran);
+    admit.Text(document, kSimMaxTextLength);
     CommandStart start;
     start.command = Faxrv_cmdReceive;
     start.resource = Sim_resRecorder;
     start.rtc = rtc;
-    start.particulars.tvm = document;
-    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+    if (admit.Admitted()) start.particulars.tvm = document;
+    return StartResourceCommand(admit, group, std::move(start), options, mode);
 }
 
 CTstatus CTfaxsd_Send(CTgrp_ct group, const char* const* documents, CTuint32 count, CTkvs_ct rtc, CTkvs_ct options,
                       CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTfaxsd_Send", group, List(documents, NameListLength(documents, count)), count, rtc,
                                options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
+    CallAdmission admit(tran);
     CommandStart start;
-    if (!ReadNames(documents, count, start.particulars.tvmList)) return RefuseCall(tran, CTerr_BadArgument);
+    admit.Argument(ReadNames(documents, count, start.particulars.tvmList));
     start.command = Faxsd_cmdSend;
     start.resource = Sim_resPlayer;
     start.rtc = rtc;
-    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+    return StartResourceCommand(admit, group, std::move(start), options, mode);
 }
 
 CTstatus CTsg_SendSignals(CTgrp_ct group, const char* signals, CTkvs_ct rtc, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTsg_SendSignals", group, signals, rtc, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (!IsValidText(signals, kSimMaxTextLength)) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran);
+    admit.Text(signals, kSimMaxTextLength);
     CommandStart start;
     start.command = Sim_cmdSendSignals;
     start.resource = Sim_resSigGenerator;
     start.rtc = rtc;
-    start.particulars.signalsSent = signals;
-    return StartResourceCommand(world, group, std::move(start), CT_kvsEmpty, *tran, mode);
+    if (admit.Admitted()) start.particulars.signalsSent = signals;
+    return StartResourceCommand(admit, group, std::move(start), CT_kvsEmpty, mode);
 }
 
 CTstatus CTsd_RetrieveSignals(CTgrp_ct group, CTuint32 count, CTuint32 patterns, CTuint32* array, CTkvs_ct rtc,
                               CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTsd_RetrieveSignals", group, count, patterns, Out(array), rtc, options, Out(tran),
                                mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
+    CallAdmission admit(tran);
     // The count first: the array is not looked at for a count beyond the bound.
-    if (count > kSimMaxSignals || (count != 0 && array == nullptr)) return RefuseCall(tran, CTerr_BadArgument);
+    admit.Argument(count <= kSimMaxSignals && (count == 0 || array != nullptr));
     CommandStart start;
     start.command = Sim_cmdRetrieveSignals;
     start.resource = Sim_resSigDetector;
     start.rtc = rtc;
     start.particulars.numToRetrieve = count;
-    return StartResourceCommand(world, group, std::move(start), options, *tran, mode);
+    return StartResourceCommand(admit, group, std::move(start), options, mode);
 }
 
 CTstatus CTsd_FlushBuffer(CTgrp_ct group, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTsd_FlushBuffer", group, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedGroup found = LocateGroup(world, group);
-    if (found.group == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.owner, mode)) return RefuseCall(tran, CTerr_LimitReached);
-    if (found.group->handedTo != 0) return RefuseCall(tran, CTgrp_errHandedOff);
-    if (!found.group->Holds(Sim_resSigDetector)) return RefuseCall(tran, CTgrp_errNotInGroup);
+    CallAdmission admit(tran);
+    admit.Group(group).Mode(mode).Room(mode).NotHandedOff().Holds(Sim_resSigDetector);
+    if (!admit.Admitted()) return admit.Refusal();
+    const LocatedGroup& found = admit.GroupFound();
     const CTerror error = found.board->FlushBuffer(ChannelOf(found).Name().c_str());
     if (error != 0) return RefuseCall(tran, error);
     return FinishCall(*found.owner, mode, *tran, CompletionOf(Sd_cmdFlushBuffer, group, kGroupClass));

@@ -41,6 +41,8 @@ CTuint32 IssueHandle(CTvaltyp objectClass) {
     return handle;
 }
 
+bool HandlesLeft() { return !Registry().exhausted; }
+
 bool ReleaseHandle(CTuint32 handle) {
     if (handle == kEmptySetHandle) return false;
     return Registry().live.erase(handle) == 1;

@@ -22,6 +22,8 @@ inline constexpr CTuint32 kEmptySetHandle = 1;
 // A new live handle of the class, or 0 when the class is kNoHandleClass or
 // every 32-bit number has been issued.
 CTuint32 IssueHandle(CTvaltyp objectClass);
+// Whether IssueHandle can still issue a handle.
+bool HandlesLeft();
 // Ends a live handle; false (and nothing changes) for a handle that is not
 // live or is the permanent empty set's.
 bool ReleaseHandle(CTuint32 handle);

@@ -21,6 +21,7 @@
 #include "ct_kvs.h"
 #include "handles.h"
 #include "journal.h"
+#include "kvs_message.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -850,4 +851,188 @@ CTstatus CTkvs_PutObjectArrayOfType(CTkvs_ct kvs, CTkey key, CTvaltyp arrayType,
 CTstatus CTkvs_GetObjectArray(CTkvs_ct kvs, CTkey key, const CTuint32** items, CTuint32* count, CTerror* error) {
     const ClientCallGuard call("CTkvs_GetObjectArray", kvs, key, Out(items), Out(count), Out(error));
     return GetWords(kvs, key, items, count, IsObjectArrayType, error);
+}
+
+// ---- Sets as the boundary's messages ---------------------------------------
+
+namespace {
+
+namespace wire = kalder::sim::v1;
+
+void EntryToMessage(const Entry& entry, wire::KvEntry& out);
+
+void SetToMessage(const KvsSet& set, wire::KvSet& out) {
+    out.Clear();
+    for (const auto& entry : set.entries) EntryToMessage(*entry, *out.add_entries());
+}
+
+void EntryToMessage(const Entry& entry, wire::KvEntry& out) {
+    out.set_key(entry.key);
+    out.set_type(entry.type);
+    const Payload& payload = entry.payload;
+    if (const auto* word = std::get_if<CTuint32>(&payload)) {
+        if (IsObjectType(entry.type)) {
+            out.mutable_object()->set_object_class(entry.type);
+            out.mutable_object()->set_id(*word);
+        } else {
+            out.set_word(*word);
+        }
+    } else if (const auto* number = std::get_if<CTint32>(&payload)) {
+        out.set_number(*number);
+    } else if (const auto* real = std::get_if<float>(&payload)) {
+        out.set_real(*real);
+    } else if (const auto* irange = std::get_if<CTirange>(&payload)) {
+        out.mutable_irange()->set_lower(irange->lower);
+        out.mutable_irange()->set_upper(irange->upper);
+    } else if (const auto* frange = std::get_if<CTfrange>(&payload)) {
+        out.mutable_frange()->set_lower(frange->lower);
+        out.mutable_frange()->set_upper(frange->upper);
+    } else if (const auto* text = std::get_if<std::string>(&payload)) {
+        out.set_text(*text);
+    } else if (const auto* nested = std::get_if<std::unique_ptr<KvsSet>>(&payload)) {
+        if (*nested != nullptr) SetToMessage(**nested, *out.mutable_set());
+    } else if (const auto* words = std::get_if<std::vector<CTuint32>>(&payload)) {
+        if (const ObjectKind* kind = KindOfArray(entry.type)) {
+            wire::ObjectRefs& refs = *out.mutable_objects();
+            for (const CTuint32 item : *words) {
+                wire::ObjectRef& ref = *refs.add_items();
+                ref.set_object_class(kind->objectClass);
+                ref.set_id(item);
+            }
+        } else {
+            out.mutable_words()->mutable_items()->Add(words->begin(), words->end());
+        }
+    } else if (const auto* ints = std::get_if<std::vector<CTint32>>(&payload)) {
+        out.mutable_numbers()->mutable_items()->Add(ints->begin(), ints->end());
+    } else if (const auto* strings = std::get_if<StringItems>(&payload)) {
+        wire::Strings& items = *out.mutable_strings();
+        for (std::size_t i = 0; i < strings->pointers.size(); ++i) {
+            items.add_items(strings->texts[i]);
+            if (strings->pointers[i] == nullptr) items.add_null_items(static_cast<CTuint32>(i));
+        }
+    }
+}
+
+std::unique_ptr<KvsSet> MessageToTree(const wire::KvSet& message, CTuint32 depth, CTerror& code);
+
+// The entry of a message as a new entry of the library, charged to the
+// budget; null with the error when it cannot be made.
+std::unique_ptr<Entry> MessageToEntry(const wire::KvEntry& in, CTuint32 depth, CTerror& code) {
+    const CTvaltyp type = in.type();
+    if (in.key() == Kvs_keyStart || in.key() == Kvs_keyEnd) {
+        code = CTerr_BadArgument;
+        return nullptr;
+    }
+    Payload payload;
+    switch (in.value_case()) {
+        case wire::KvEntry::kWord:
+            payload = CTuint32{in.word()};
+            break;
+        case wire::KvEntry::kObject:
+            payload = CTuint32{in.object().id()};
+            break;
+        case wire::KvEntry::kNumber:
+            payload = CTint32{in.number()};
+            break;
+        case wire::KvEntry::kReal:
+            payload = in.real();
+            break;
+        case wire::KvEntry::kIrange:
+            payload = CTirange{in.irange().lower(), in.irange().upper()};
+            break;
+        case wire::KvEntry::kFrange:
+            payload = CTfrange{in.frange().lower(), in.frange().upper()};
+            break;
+        case wire::KvEntry::kText:
+            if (in.text().size() > CTkvs_maxStringLength || in.text().find('\0') != std::string::npos) {
+                code = CTerr_BadArgument;
+                return nullptr;
+            }
+            payload = in.text();
+            break;
+        case wire::KvEntry::kSet: {
+            std::unique_ptr<KvsSet> nested = MessageToTree(in.set(), depth + 1, code);
+            if (nested == nullptr) return nullptr;
+            payload = std::move(nested);
+            break;
+        }
+        case wire::KvEntry::kWords:
+            payload = std::vector<CTuint32>(in.words().items().begin(), in.words().items().end());
+            break;
+        case wire::KvEntry::kObjects: {
+            std::vector<CTuint32> ids;
+            for (const wire::ObjectRef& ref : in.objects().items()) ids.push_back(ref.id());
+            payload = std::move(ids);
+            break;
+        }
+        case wire::KvEntry::kNumbers:
+            payload = std::vector<CTint32>(in.numbers().items().begin(), in.numbers().items().end());
+            break;
+        case wire::KvEntry::kStrings: {
+            const wire::Strings& items = in.strings();
+            if (static_cast<CTuint32>(items.items_size()) > CTkvs_maxItems) {
+                code = CTerr_BadArgument;
+                return nullptr;
+            }
+            StringItems strings;
+            strings.texts.assign(items.items().begin(), items.items().end());
+            strings.pointers.resize(strings.texts.size());
+            for (std::size_t i = 0; i < strings.texts.size(); ++i) strings.pointers[i] = strings.texts[i].c_str();
+            for (const CTuint32 position : items.null_items()) {
+                if (position < strings.pointers.size()) strings.pointers[position] = nullptr;
+            }
+            payload = std::move(strings);
+            break;
+        }
+        case wire::KvEntry::VALUE_NOT_SET:
+            code = CTerr_BadArgument;
+            return nullptr;
+    }
+    return NewEntry(in.key(), type, std::move(payload), code);
+}
+
+// A read-only set of the message's entries with handles of its own, nested
+// at the depth given; null (and nothing left behind) on failure.
+std::unique_ptr<KvsSet> MessageToTree(const wire::KvSet& message, CTuint32 depth, CTerror& code) {
+    // A bound on the recursion for a message from elsewhere: the sets the
+    // library makes never come near it.
+    if (depth > CTkvs_maxNestingLevels + 1) {
+        code = CTerr_LimitReached;
+        return nullptr;
+    }
+    std::unique_ptr<KvsSet> set = NewSet(true, code);
+    if (set == nullptr) return nullptr;
+    for (const wire::KvEntry& in : message.entries()) {
+        std::unique_ptr<Entry> entry = MessageToEntry(in, depth, code);
+        if (entry == nullptr) return nullptr;
+        set->Place(std::move(entry));
+    }
+    return set;
+}
+
+}  // namespace
+
+CTerror KvsToMessage(CTkvs_ct kvs, kalder::sim::v1::KvSet& message) {
+    const KvsSet* set = FindSet(kvs);
+    if (set == nullptr) return CTerr_BadHandle;
+    SetToMessage(*set, message);
+    return 0;
+}
+
+CTerror KvsPutMessage(CTkvs_ct destination, const kalder::sim::v1::KvSet& message) {
+    CTerror code = 0;
+    KvsSet* target = SetToChange(destination, code);
+    if (target == nullptr) return code;
+    if (message.entries_size() == 0) return 0;
+    // Everything is made first and placed after, so that a failure leaves
+    // the destination as it was.
+    std::vector<std::unique_ptr<Entry>> made;
+    made.reserve(static_cast<std::size_t>(message.entries_size()));
+    for (const kalder::sim::v1::KvEntry& in : message.entries()) {
+        std::unique_ptr<Entry> entry = MessageToEntry(in, 1, code);
+        if (entry == nullptr) return code;
+        made.push_back(std::move(entry));
+    }
+    for (auto& entry : made) target->Place(std::move(entry));
+    return 0;
 }

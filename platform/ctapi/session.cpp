@@ -35,7 +35,9 @@
 //   answer CT_statusOK with the record filled: a destroyed session has no
 //   queue left for its completion, and a message names no sending session.
 // - CTses_WaitEvent waits at least its time-out (to the first millisecond
-//   tick past it); a negative time-out polls once, like 0. It answers
+//   tick past it); a negative time-out polls once, like 0. A terminate signal
+//   (SIGTERM, SIGHUP) ends it, and every other wait of the library, at once,
+//   as the time-out would. It answers
 //   the event's status: that of the call for a completion (CT_statusOK or
 //   CT_statusFail), CT_statusOK for an event put or sent by a caller. On a
 //   time-out the record holds status CTses_statusTimeout, error
@@ -80,19 +82,28 @@
 #include "ct_session.h"
 #include "handles.h"
 #include "journal.h"
-#include "platform/mediasim/clock.h"
+#include "kvs_message.h"
+#include "platform/host/host.h"
+#include "platform/host/host_clock.h"
 #include "platform/mediasim/data_sets.h"
+#include "platform/mediasim/dispatcher.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
+#include "platform/link/sim_link.h"
+#include "admission.h"
 #include "session_model.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+namespace wire = kalder::sim::v1;
 
 constexpr CTuint32 kSessionClass = CTkvs_valtypSession;
 constexpr CTuint32 kServiceClass = CTkvs_valtypService;
@@ -102,95 +113,183 @@ constexpr std::size_t kMaxServiceNameLength = 255;
 constexpr std::size_t kMaxTargetLength = 1023;
 // The most keys CTses_GetParameters reads in one call.
 constexpr CTuint32 kMaxParameterKeys = CTkvs_maxItems;
-// The longest sleep of a wait between two looks at the queue.
-constexpr CTuint32 kWaitSliceMs = 10;
-
-// The library's set functions, lent to the server model.
-SimSetAccess LibrarySets() {
-    SimSetAccess access;
-    access.Create = &CTkvs_Create;
-    access.Destroy = &CTkvs_Destroy;
-    access.Copy = &CTkvs_Copy;
-    access.NumElements = &CTkvs_NumElements;
-    access.GetType = &CTkvs_GetType;
-    access.GetNextKey = &CTkvs_GetNextKey;
-    access.Remove = &CTkvs_Remove;
-    access.GetBool = &CTkvs_GetBool;
-    access.GetInt = &CTkvs_GetInt;
-    access.GetUInt = &CTkvs_GetUInt;
-    access.GetStatus = &CTkvs_GetStatus;
-    access.GetSymbol = &CTkvs_GetSymbol;
-    access.GetString = &CTkvs_GetString;
-    access.GetStringArray = &CTkvs_GetStringArray;
-    access.GetUIntArray = &CTkvs_GetUIntArray;
-    access.PutBool = &CTkvs_PutBool;
-    access.PutInt = &CTkvs_PutInt;
-    access.PutUInt = &CTkvs_PutUInt;
-    access.PutStatus = &CTkvs_PutStatus;
-    access.PutSymbol = &CTkvs_PutSymbol;
-    access.PutString = &CTkvs_PutString;
-    access.PutStringArray = &CTkvs_PutStringArray;
-    access.PutUIntArray = &CTkvs_PutUIntArray;
-    return access;
-}
 
 bool ValidServiceName(const char* asi) { return IsValidText(asi, kMaxServiceNameLength) && *asi != '\0'; }
 
-// The server that the creation options name: Sim_keyServerName, a string, or
+// What the library keeps of each of its sessions: the link to its server and
+// its ACT.
+struct ClientSession {
+    SimLink* link = nullptr;
+    CTuint32 act = 0;
+};
+
+// Built on first use and never destroyed, like the handle registry.
+std::unordered_map<CTses_ct, ClientSession>& Sessions() {
+    static auto* sessions = new std::unordered_map<CTses_ct, ClientSession>();
+    return *sessions;
+}
+
+// The session's link (the default server's when the library holds no link
+// for it, so that the server answers for a handle it does not know).
+SimLink& LinkOf(CTses_ct session) {
+    const auto found = Sessions().find(session);
+    if (found != Sessions().end()) return *found->second.link;
+    return *SimLinkForServer(kSimDefaultServerName);
+}
+
+// The link that the creation options name: Sim_keyServerName, a string, or
 // the default server without it. Answers 0 or the error.
-CTerror NamedServer(SimWorld& world, CTkvs_ct options, SimServer*& server) {
+CTerror NamedServer(CTkvs_ct options, std::string& name, SimLink*& link) {
     CTvaltyp type = 0;
     CTerror error = 0;
-    const char* name = kSimDefaultServerName;
+    const char* named = kSimDefaultServerName;
     if (CTkvs_GetType(options, Sim_keyServerName, &type, &error) == CT_statusOK) {
         if (type != CTkvs_valtypString) return CTerr_WrongType;
-        if (CTkvs_GetString(options, Sim_keyServerName, &name, &error) != CT_statusOK) return error;
+        if (CTkvs_GetString(options, Sim_keyServerName, &named, &error) != CT_statusOK) return error;
     } else if (error != CTerr_KeyNotFound) {
         return error;
     }
-    server = IsValidText(name, kSimMaxServerNameLength) ? world.FindServer(name) : nullptr;
-    return server != nullptr ? 0 : CTerr_NoServer;
+    link = IsValidText(named, kSimMaxServerNameLength) ? SimLinkForServer(named) : nullptr;
+    if (link == nullptr) return CTerr_NoServer;
+    name = named;
+    return 0;
 }
 
-// The values of the listed keys of the session's parameters, in a set of
-// their own; answers 0 or the error (a key never set: CTerr_KeyNotFound).
-CTerror ListedParameters(const SimSession& session, const CTkey* keys, CTuint32 count, SimSet& values) {
-    const CTkvs_ct parameters = session.Parameters();
-    CTerror error = 0;
-    for (CTuint32 i = 0; i < count; ++i) {
-        CTvaltyp type = 0;
-        if (CTkvs_GetType(parameters, keys[i], &type, &error) != CT_statusOK) return CTerr_KeyNotFound;
-    }
-    if (count == 0) return 0;
-    const CTerror copied = CopyEventData(parameters, values);
-    if (copied != 0) return copied;
-    // Drop what was not asked for.
-    std::vector<CTkey> listed(keys, keys + count);
-    std::sort(listed.begin(), listed.end());
-    std::vector<CTkey> unlisted;
-    CTkey key = Kvs_keyStart;
-    CTvaltyp type = 0;
-    while (CTkvs_GetNextKey(values.Handle(), &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
-        if (!std::binary_search(listed.begin(), listed.end(), key)) unlisted.push_back(key);
-    }
-    if (!unlisted.empty() &&
-        CTkvs_Remove(values.Handle(), unlisted.data(), static_cast<CTuint32>(unlisted.size()), &error) != CT_statusOK) {
-        values.Reset();
-        return error;
-    }
-    return 0;
+// The record's fields from the reply's record; a service the server names by
+// its number is named by the library's handle.
+void FillFrom(CTtranInfo& tran, const wire::Record& record) {
+    tran.eventID = record.event_id();
+    tran.qualifier = record.qualifier();
+    tran.objectID = IsNumberedByServer(record.object_class()) ? HandleOfObject(record.object_id()) : record.object_id();
+    tran.objectClass = record.object_class();
+    tran.sessionID = record.session_id();
+    tran.sessionACT = record.session_act();
+    tran.status = record.status();
+    tran.error = record.error();
+    tran.suberror = record.suberror();
+    tran.tranID = record.tran_id();
+    tran.msgType = record.msg_type();
+}
+
+// A set's entries for a request (the set has been checked live).
+wire::KvSet EntriesOf(CTkvs_ct kvs) {
+    wire::KvSet entries;
+    KvsToMessage(kvs, entries);
+    return entries;
 }
 
 }  // namespace
 
+// ---- Objects the server numbers (session_model.h) ----------------------------
+
+namespace {
+
+struct ObjectMap {
+    std::unordered_map<CTuint32, MappedObject> byHandle;
+    std::unordered_map<CTuint32, CTuint32> byId;
+    // Ended asynchronously: the number still names the handle in the call's
+    // completion, once.
+    std::unordered_map<CTuint32, MappedObject> retired;
+};
+
+ObjectMap& Objects() {
+    static auto* objects = new ObjectMap();
+    return *objects;
+}
+
+}  // namespace
+
+bool IsNumberedByServer(CTvaltyp objectClass) {
+    return objectClass == CTkvs_valtypService || objectClass == CTkvs_valtypDataObject;
+}
+
+CTuint32 MapObject(CTvaltyp objectClass, CTuint32 id, CTses_ct session) {
+    const CTuint32 handle = IssueHandle(objectClass);
+    if (handle == 0) return 0;
+    ObjectMap& objects = Objects();
+    objects.byHandle[handle] = MappedObject{id, session, handle};
+    objects.byId[id] = handle;
+    return handle;
+}
+
+const MappedObject* FindObject(CTuint32 handle) {
+    const auto found = Objects().byHandle.find(handle);
+    return found == Objects().byHandle.end() ? nullptr : &found->second;
+}
+
+CTuint32 HandleOfObject(CTuint32 id) {
+    ObjectMap& objects = Objects();
+    const auto found = objects.byId.find(id);
+    if (found != objects.byId.end()) return found->second;
+    const auto retired = objects.retired.find(id);
+    if (retired == objects.retired.end()) return 0;
+    const CTuint32 handle = retired->second.handle;
+    objects.retired.erase(retired);
+    return handle;
+}
+
+void ForgetObject(CTuint32 handle, bool completionToCome) {
+    ObjectMap& objects = Objects();
+    const auto found = objects.byHandle.find(handle);
+    if (found == objects.byHandle.end()) return;
+    if (completionToCome) objects.retired.emplace(found->second.id, found->second);
+    objects.byId.erase(found->second.id);
+    objects.byHandle.erase(found);
+    ReleaseHandle(handle);
+}
+
+void ForgetEndedObjects() {
+    ObjectMap& objects = Objects();
+    std::erase_if(objects.byHandle, [&objects](const auto& mapped) {
+        if (HandleClass(mapped.first) != kNoHandleClass) return false;
+        objects.byId.erase(mapped.second.id);
+        return true;
+    });
+    objects.retired.clear();
+}
+
+void ForgetRetiredOf(CTses_ct session) {
+    std::erase_if(Objects().retired, [session](const auto& retired) { return retired.second.session == session; });
+}
+
 // ---- Shared by the calls that reach the model (session_model.h) -------------
 
+// Ends a call with the server's reply: a refusal writes its status and error;
+// otherwise the record is filled and, for a call that succeeded, the reply's
+// data goes into the record's set (when it cannot, the call fails with that
+// error, as a synchronous completion's would).
+CTstatus AnswerCall(const kalder::sim::v1::Reply& reply, CTtranInfo& tran) {
+    if (reply.refused()) return RefuseCall(&tran, reply.error());
+    CTuint32 status = reply.status();
+    CTerror error = reply.has_record() ? reply.record().error() : 0;
+    if (status == CT_statusOK && reply.data().entries_size() != 0) {
+        const CTerror put = PutEventData(tran.eventData, reply.data());
+        if (put != 0) {
+            status = CT_statusFail;
+            error = put;
+        }
+    }
+    if (reply.has_record()) {
+        FillFrom(tran, reply.record());
+        tran.status = status == CT_statusStarted ? CT_statusStarted : status;
+        tran.error = error;
+    }
+    return static_cast<CTstatus>(status);
+}
+
+// The reply to a request through the session's link.
+kalder::sim::v1::Reply AskServer(CTses_ct session, kalder::sim::v1::Request& request) {
+    kalder::sim::v1::Reply reply;
+    LinkOf(session).Call(request, reply);
+    return reply;
+}
+
+void AskServer(CTses_ct session, kalder::sim::v1::Request& request, kalder::sim::v1::Reply& reply) {
+    LinkOf(session).Call(request, reply);
+}
+
+
 SimWorld& EnterServerModel() {
-    static const bool lent = [] {
-        SetSimSetAccess(LibrarySets());
-        return true;
-    }();
-    static_cast<void>(lent);
     SimWorld& world = SimWorld::Get();
     world.SettleAll();
     return world;
@@ -230,13 +329,7 @@ bool HasRoomFor(const SimSession& session, CTmode mode) {
 }
 
 SimEvent CompletionOf(CTkey eventID, CTuint32 objectID, CTuint32 objectClass, CTerror error) {
-    SimEvent event;
-    event.eventID = eventID;
-    event.objectID = objectID;
-    event.objectClass = objectClass;
-    event.status = error == 0 ? CT_statusOK : CT_statusFail;
-    event.error = error;
-    return event;
+    return SimCompletionOf(eventID, objectID, objectClass, error);
 }
 
 void FillRecord(CTtranInfo& tran, const SimEvent& event, CTses_ct session, CTuint32 act) {
@@ -253,53 +346,28 @@ void FillRecord(CTtranInfo& tran, const SimEvent& event, CTses_ct session, CTuin
     tran.msgType = event.msgType;
 }
 
-CTerror PutEventData(CTkvs_ct destination, const SimSet& data) {
-    if (data.Count() == 0) return 0;
+CTerror PutEventData(CTkvs_ct destination, const SimSet& data) { return PutEventData(destination, data.Message()); }
+
+CTerror PutEventData(CTkvs_ct destination, const kalder::sim::v1::KvSet& data) {
+    if (data.entries_size() == 0) return 0;
     if (destination == CT_kvsEmpty) return CTerr_WrongState;
-    CTerror error = 0;
-    if (CTkvs_Copy(destination, data.Handle(), &error) != CT_statusOK) return error != 0 ? error : CTerr_WrongState;
-    return 0;
+    return KvsPutMessage(destination, data);
 }
 
 CTerror CopyEventData(CTkvs_ct source, SimSet& copy) {
-    copy = SimSet::Create();
-    if (copy.Empty()) return CTerr_LimitReached;
-    CTerror error = 0;
-    if (CTkvs_Copy(copy.Handle(), source, &error) != CT_statusOK) {
-        copy.Reset();
-        return error != 0 ? error : CTerr_LimitReached;
+    copy = SimSet();
+    const CTerror error = KvsToMessage(source, copy.Message());
+    if (error == 0 && copy.Message().ByteSizeLong() > kSimMaxSetBytes) {
+        copy = SimSet();
+        return CTerr_LimitReached;
     }
-    return 0;
+    return error;
 }
 
 CTstatus FinishCall(SimSession& session, CTmode mode, CTtranInfo& tran, SimEvent completion) {
-    completion.tranID = SimNextTranID();
-    if (mode == CT_modeSync) {
-        if (completion.status == CT_statusOK) {
-            const CTerror error = PutEventData(tran.eventData, completion.data);
-            if (error != 0) {
-                completion.status = CT_statusFail;
-                completion.error = error;
-            }
-        }
-        FillRecord(tran, completion, session.Handle(), session.Act());
-        return static_cast<CTstatus>(completion.status);
-    }
-    FillRecord(tran, completion, session.Handle(), session.Act());
-    tran.eventID = 0;
-    tran.qualifier = 0;
-    tran.msgType = 0;
-    tran.status = CT_statusStarted;
-    tran.error = 0;
-    tran.suberror = 0;
-    SimTransaction transaction;
-    transaction.tranID = completion.tranID;
-    transaction.objectID = completion.objectID;
-    transaction.objectClass = completion.objectClass;
-    const CTuint32 tranID = completion.tranID;
-    session.Begin(std::move(transaction));
-    session.Complete(tranID, std::move(completion));
-    return CT_statusStarted;
+    kalder::sim::v1::Reply reply;
+    SimFinish(reply, session, mode, std::move(completion));
+    return AnswerCall(reply, tran);
 }
 
 // ---- The session calls ------------------------------------------------------
@@ -307,164 +375,168 @@ CTstatus FinishCall(SimSession& session, CTmode mode, CTtranInfo& tran, SimEvent
 CTstatus CTses_Create(CTses_ct* session, const char* profile, CTuint32 act, CTkvs_ct options, CTtranInfo* tran,
                       CTmode mode) {
     const ClientCallGuard call("CTses_Create", Out(session), profile, act, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (session == nullptr || !IsValidText(profile, kMaxProfileLength)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    SimServer* server = nullptr;
-    const CTerror named = NamedServer(world, options, server);
-    if (named != 0) return RefuseCall(tran, named);
+    CallAdmission admit(tran, ReachLink);
+    std::string server;
+    SimLink* link = nullptr;
+    admit.Argument(session != nullptr).Text(profile, kMaxProfileLength).Set(options).Mode(mode).Then([&] {
+        return NamedServer(options, server, link);
+    });
+    if (!admit.Admitted()) return admit.Refusal();
 
     const CTses_ct handle = IssueHandle(kSessionClass);
     if (handle == 0) return RefuseCall(tran, CTerr_LimitReached);
-    SimSet parameters = SimSet::Create();
-    SimSession* opened = parameters.Empty() ? nullptr : server->OpenSession(handle, act, std::move(parameters));
-    if (opened == nullptr) {
+    wire::Request request;
+    wire::CreateSession& create = *request.mutable_create_session();
+    create.set_session(handle);
+    create.set_act(act);
+    create.set_server(server);
+    create.set_mode(mode);
+    wire::Reply reply;
+    link->Call(request, reply);
+    if (reply.refused()) {
         ReleaseHandle(handle);
-        return RefuseCall(tran, CTerr_LimitReached);
+        return RefuseCall(tran, reply.error());
     }
+    Sessions()[handle] = ClientSession{link, act};
     *session = handle;
-    return FinishCall(*opened, mode, *tran, CompletionOf(CTses_evtCreateDone, handle, kSessionClass));
+    return AnswerCall(reply, *tran);
 }
 
 CTstatus CTses_Destroy(CTses_ct session, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_Destroy", session, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Set(options).Mode(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    SimEvent done = CompletionOf(CTses_evtDestroyDone, session, kSessionClass);
-    done.tranID = SimNextTranID();
-    const CTuint32 act = found.session->Act();
-    for (const CTsrv_ct service : found.server->CloseSession(session)) ReleaseHandle(service);
-    ReleaseHandle(session);
-    FillRecord(*tran, done, session, act);
-    return CT_statusOK;
+    wire::Request request;
+    request.mutable_destroy_session()->set_session(session);
+    const wire::Reply reply = AskServer(session, request);
+    if (!reply.refused()) {
+        for (const wire::ObjectRef& ended : reply.ended()) ForgetObject(HandleOfObject(ended.id()));
+        // A release's completion still to come went with the session's queue.
+        ForgetRetiredOf(session);
+        ReleaseHandle(session);
+        Sessions().erase(session);
+    }
+    return AnswerCall(reply, *tran);
 }
 
 CTstatus CTses_SetParameters(CTses_ct session, CTkvs_ct parameters, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_SetParameters", session, parameters, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr || !IsLiveSet(parameters)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Set(parameters).Mode(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    CTerror error = 0;
-    if (CTkvs_Copy(found.session->Parameters(), parameters, &error) == CT_statusOK) error = 0;
-    return FinishCall(*found.session, mode, *tran,
-                      CompletionOf(CTses_evtSetParametersDone, session, kSessionClass, error));
+    wire::Request request;
+    wire::SetSessionParameters& set = *request.mutable_set_session_parameters();
+    set.set_session(session);
+    *set.mutable_parameters() = EntriesOf(parameters);
+    set.set_mode(mode);
+    return AnswerCall(AskServer(session, request), *tran);
 }
 
 CTstatus CTses_GetParameters(CTses_ct session, const CTkey* keys, CTuint32 count, CTkvs_ct options, CTtranInfo* tran,
                              CTmode mode) {
     const ClientCallGuard call("CTses_GetParameters", session, List(keys, count), count, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (count > kMaxParameterKeys || (count != 0 && keys == nullptr)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (mode == CT_modeSync && !IsLiveSet(tran->eventData)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Argument(count <= kMaxParameterKeys && (count == 0 || keys != nullptr));
+    admit.Set(options).Mode(mode);
+    if (mode == CT_modeSync) admit.RecordSet();
+    if (!admit.Admitted()) return admit.Refusal();
 
-    SimSet values;
-    const CTerror error = ListedParameters(*found.session, keys, count, values);
-    SimEvent done = CompletionOf(CTses_evtGetParametersDone, session, kSessionClass, error);
-    if (error == 0) done.data = std::move(values);
-    return FinishCall(*found.session, mode, *tran, std::move(done));
+    wire::Request request;
+    wire::GetSessionParameters& get = *request.mutable_get_session_parameters();
+    get.set_session(session);
+    if (count != 0) get.mutable_keys()->Add(keys, keys + count);
+    get.set_mode(mode);
+    return AnswerCall(AskServer(session, request), *tran);
 }
 
 CTstatus CTses_WaitEvent(CTses_ct session, CTint32 timeoutMs, CTtranInfo* tran) {
     const ClientCallGuard call("CTses_WaitEvent", session, timeoutMs, Out(tran));
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (LocateSession(world, session).session == nullptr || !IsLiveSet(tran->eventData)) {
-        return RefuseCall(tran, CTerr_BadHandle);
-    }
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).RecordSet();
+    if (!admit.Admitted()) return admit.Refusal();
 
-    return WaitForSession(world, session, timeoutMs, *tran, [tran, session](const LocatedSession& found) {
-        std::optional<CTstatus> answer;
-        if (const SimEvent* next = found.session->Front()) {
-            const CTerror error = PutEventData(tran->eventData, next->data);
-            if (error != 0) return std::optional<CTstatus>(RefuseCall(tran, error));
-            const SimEvent event = found.session->TakeFront();
-            FillRecord(*tran, event, session, found.session->Act());
-            answer = static_cast<CTstatus>(event.status);
+    return WaitForSession(session, timeoutMs, *tran, [tran, session]() -> std::optional<CTstatus> {
+        // The messages of the look are kept for the next one, so that a wait
+        // that looks often makes them once.
+        static auto* exchange = new std::pair<wire::Request, wire::Reply>();
+        wire::Request& request = exchange->first;
+        wire::Reply& reply = exchange->second;
+        wire::TakeEvent& take = *request.mutable_take_event();
+        take.set_session(session);
+        take.set_read_only_data(tran->eventData == CT_kvsEmpty);
+        AskServer(session, request, reply);
+        if (reply.refused()) return RefuseCall(tran, reply.error());
+        if (reply.none()) return std::nullopt;
+        const CTerror error = PutEventData(tran->eventData, reply.data());
+        if (error != 0) {
+            // The event stays on the queue, first as it was.
+            wire::Request back;
+            wire::ReturnEvent& event = *back.mutable_return_event();
+            event.set_session(session);
+            *event.mutable_event() = reply.record();
+            *event.mutable_data() = reply.data();
+            event.set_completion(reply.completion());
+            AskServer(session, back);
+            return RefuseCall(tran, error);
         }
-        return answer;
+        FillFrom(*tran, reply.record());
+        return static_cast<CTstatus>(reply.status());
     });
 }
 
-CTstatus WaitForSession(SimWorld& world, CTses_ct session, CTint32 timeoutMs, CTtranInfo& tran, const WaitLook& look) {
+CTstatus WaitForSession(CTses_ct session, CTint32 timeoutMs, CTtranInfo& tran, const WaitLook& look) {
     // Ticks are whole milliseconds, so a wait ends at the first tick past its
     // time-out: it then lasts at least that long. 0 (or less) polls once.
     const CTuint32 timeout = timeoutMs < 0 ? 0 : static_cast<CTuint32>(timeoutMs);
     const CTuint32 deadline = timeout == 0 ? 0 : timeout + 1;
-    SimClock& clock = GetSimClock();
-    const CTuint32 start = clock.Now();
+    const CTuint32 start = HostTickCount();
     for (;;) {
-        world.SettleAll();
-        // Due work may have closed the session meanwhile.
-        const LocatedSession found = LocateSession(world, session);
-        if (found.session == nullptr) return RefuseCall(&tran, CTerr_BadHandle);
-        if (const std::optional<CTstatus> answer = look(found)) return *answer;
-        const CTuint32 waited = SimTicksBetween(start, clock.Now());
-        if (waited >= deadline) {
+        if (const std::optional<CTstatus> answer = look()) return *answer;
+        const CTuint32 waited = HostTicksBetween(start, HostTickCount());
+        // A terminate signal (SIGTERM, SIGHUP) ends the wait at once, as its
+        // time-out would, so that the run unwinds and ends by it.
+        if (waited >= deadline || HostTerminateSignal() != 0) {
             SimEvent expired;
             expired.objectID = session;
             expired.objectClass = kSessionClass;
             expired.status = CTses_statusTimeout;
             expired.error = CTerr_Timeout;
-            FillRecord(tran, expired, session, found.session->Act());
+            const auto found = Sessions().find(session);
+            FillRecord(tran, expired, session, found != Sessions().end() ? found->second.act : 0);
             return CTses_statusTimeout;
         }
-        // Sleep until the time-out or the next due work, in short slices.
-        CTuint32 nap = std::min(kWaitSliceMs, deadline - waited);
-        CTuint32 due = 0;
-        if (world.NextDue(due)) nap = std::min(nap, due);
-        clock.Sleep(std::max<CTuint32>(nap, 1));
+        LinkOf(session).WaitForNews(session, start + deadline);
     }
 }
 
 CTstatus CTses_PutEvent(CTses_ct target, CTkvs_ct event, CTtranInfo* tran) {
     const ClientCallGuard call("CTses_PutEvent", target, event, Out(tran));
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, target);
-    if (found.session == nullptr || !IsLiveSet(event)) return RefuseCall(tran, CTerr_BadHandle);
-    if (found.session->QueueFull()) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(target, kSessionClass).Set(event);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    SimEvent delivered;
-    const CTerror copied = CopyEventData(event, delivered.data);
-    if (copied != 0) return RefuseCall(tran, copied);
-    delivered.eventID = CTses_evtUserEvent;
-    delivered.objectID = target;
-    delivered.objectClass = kSessionClass;
-    delivered.tranID = SimNextTranID();
-    SimEvent done = CompletionOf(CTses_evtPutEventDone, target, kSessionClass);
-    done.tranID = delivered.tranID;
-    found.session->Post(std::move(delivered));
-    FillRecord(*tran, done, target, found.session->Act());
-    return CT_statusOK;
+    wire::Request request;
+    wire::PutEvent& put = *request.mutable_put_event();
+    put.set_session(target);
+    *put.mutable_data() = EntriesOf(event);
+    return AnswerCall(AskServer(target, request), *tran);
 }
 
 CTstatus CTses_Stop(CTses_ct session, CTuint32 tranID, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_Stop", session, tranID, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Mode(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    const CTerror error = found.session->Stop(tranID) ? 0 : CTerr_UnknownTransaction;
-    return FinishCall(*found.session, mode, *tran, CompletionOf(CTses_evtStopDone, session, kSessionClass, error));
+    wire::Request request;
+    wire::StopTransaction& stop = *request.mutable_stop_transaction();
+    stop.set_session(session);
+    stop.set_tran_id(tranID);
+    stop.set_mode(mode);
+    return AnswerCall(AskServer(session, request), *tran);
 }
 
 namespace {
@@ -472,128 +544,114 @@ namespace {
 // Registering and unregistering an ASI check the same arguments and differ
 // only in what the server is asked to do.
 CTstatus ServiceCall(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode,
-                     CTerror (SimServer::*change)(CTses_ct, const std::string&), CTkey doneEvent) {
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!ValidServiceName(asi)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+                     bool registering) {
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Argument(ValidServiceName(asi)).Set(options).Mode(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    const CTerror error = (found.server->*change)(session, asi);
-    return FinishCall(*found.session, mode, *tran, CompletionOf(doneEvent, session, kSessionClass, error));
+    wire::Request request;
+    wire::ChangeService& change = *request.mutable_change_service();
+    change.set_session(session);
+    change.set_asi(asi);
+    change.set_registering(registering);
+    change.set_mode(mode);
+    return AnswerCall(AskServer(session, request), *tran);
 }
 
 }  // namespace
 
 CTstatus CTses_RegisterService(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_RegisterService", session, asi, options, Out(tran), mode);
-    return ServiceCall(session, asi, options, tran, mode, &SimServer::RegisterService, CTses_evtRegisterServiceDone);
+    return ServiceCall(session, asi, options, tran, mode, true);
 }
 
 CTstatus CTses_UnregisterService(CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_UnregisterService", session, asi, options, Out(tran), mode);
-    return ServiceCall(session, asi, options, tran, mode, &SimServer::UnregisterService,
-                       CTses_evtUnregisterServiceDone);
+    return ServiceCall(session, asi, options, tran, mode, false);
 }
 
 CTstatus CTses_FindService(CTsrv_ct* service, CTses_ct session, const char* asi, CTkvs_ct options, CTtranInfo* tran,
                            CTmode mode) {
     const ClientCallGuard call("CTses_FindService", Out(service), session, asi, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (service == nullptr) return RefuseCall(tran, CTerr_BadArgument);
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!ValidServiceName(asi)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    admit.Argument(service != nullptr).Live(session, kSessionClass).Argument(ValidServiceName(asi)).Set(options);
+    admit.Mode(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    if (found.server->ServiceOwner(asi) == 0) {
-        return FinishCall(*found.session, mode, *tran,
-                          CompletionOf(CTses_evtFindServiceDone, session, kSessionClass, CTerr_NotFound));
-    }
-    const CTsrv_ct handle = IssueHandle(kServiceClass);
-    const CTerror error = handle == 0 ? CTerr_LimitReached : found.server->AddServiceHandle(handle, session, asi);
-    if (error != 0) {
-        if (handle != 0) ReleaseHandle(handle);
-        return FinishCall(*found.session, mode, *tran,
-                          CompletionOf(CTses_evtFindServiceDone, session, kSessionClass, error));
-    }
-    *service = handle;
-    return FinishCall(*found.session, mode, *tran, CompletionOf(CTses_evtFindServiceDone, handle, kServiceClass));
+    wire::Request request;
+    wire::FindService& find = *request.mutable_find_service();
+    find.set_session(session);
+    find.set_asi(asi);
+    find.set_mode(mode);
+    find.set_no_handle_left(!HandlesLeft());
+    const wire::Reply reply = AskServer(session, request);
+    // A service found gets a handle of the library.
+    for (const wire::ObjectRef& made : reply.made()) *service = MapObject(kServiceClass, made.id(), session);
+    return AnswerCall(reply, *tran);
 }
 
 CTstatus CTses_ReleaseService(CTsrv_ct service, CTkvs_ct options, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_ReleaseService", service, options, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    SimServer* server = IsLiveHandle(service, kServiceClass) ? world.ServerOfServiceHandle(service) : nullptr;
-    const SimServiceHandle* held = server != nullptr ? server->FindServiceHandle(service) : nullptr;
-    SimSession* holder = held != nullptr ? server->FindSession(held->session) : nullptr;
-    if (holder == nullptr || !IsLiveSet(options)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*holder, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(service, kServiceClass).Set(options).Mode(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    server->DropServiceHandle(service);
-    ReleaseHandle(service);
-    return FinishCall(*holder, mode, *tran, CompletionOf(CTses_evtReleaseServiceDone, service, kServiceClass));
+    const MappedObject* held = FindObject(service);
+    if (held == nullptr) return RefuseCall(tran, CTerr_BadHandle);
+    wire::Request request;
+    wire::ReleaseService& release = *request.mutable_release_service();
+    release.set_service(held->id);
+    release.set_mode(mode);
+    const wire::Reply reply = AskServer(held->session, request);
+    // A handle whose holder is gone ends too: the one rule for a stale handle.
+    const CTstatus status = AnswerCall(reply, *tran);
+    if (!reply.refused() || reply.error() == CTerr_BadHandle) {
+        ForgetObject(service, !reply.refused() && mode == CT_modeAsync);
+    }
+    return status;
 }
 
 CTstatus CTses_SendMessage(CTtranInfo* message, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTses_SendMessage", Record(message), Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    if (message == nullptr) return RefuseCall(tran, CTerr_BadArgument);
-    const CTtranInfo sent = *message;  // the record may be the message itself
-    const LocatedSession found = LocateSession(world, sent.sessionID);
-    if (found.session == nullptr || !IsLiveSet(sent.eventData)) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (found.session->QueueFull()) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    admit.Argument(message != nullptr);
+    // The record may be the message itself.
+    const CTtranInfo sent = admit.Admitted() ? *message : CTtranInfo{};
+    admit.Live(sent.sessionID, kSessionClass).Set(sent.eventData).Mode(mode);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    SimEvent delivered;
-    const CTerror copied = CopyEventData(sent.eventData, delivered.data);
-    if (copied != 0) return RefuseCall(tran, copied);
-    delivered.eventID = sent.eventID;
-    delivered.qualifier = sent.qualifier;
-    delivered.objectID = sent.objectID;
-    delivered.objectClass = sent.objectClass;
-    delivered.msgType = sent.msgType;
-    delivered.tranID = SimNextTranID();
-    SimEvent done = CompletionOf(CTses_evtSendMessageDone, sent.sessionID, kSessionClass);
-    done.tranID = delivered.tranID;
-    found.session->Post(std::move(delivered));
-    FillRecord(*tran, done, sent.sessionID, found.session->Act());
-    return CT_statusOK;
+    wire::Request request;
+    wire::SendMessage& send = *request.mutable_send_message();
+    wire::Record& record = *send.mutable_message();
+    record.set_event_id(sent.eventID);
+    record.set_qualifier(sent.qualifier);
+    record.set_object_id(sent.objectID);
+    record.set_object_class(sent.objectClass);
+    record.set_session_id(sent.sessionID);
+    record.set_msg_type(sent.msgType);
+    *send.mutable_data() = EntriesOf(sent.eventData);
+    return AnswerCall(AskServer(sent.sessionID, request), *tran);
 }
 
 CTstatus VXaia_SendRequest(CTses_ct session, const char* target, CTkey request, CTkvs_ct requestSet, CTuint32 reserved1,
                            CTtranInfo* tran, CTuint32 reserved2, CTuint32 reserved3) {
     const ClientCallGuard call("VXaia_SendRequest", session, target, request, requestSet, reserved1, Out(tran),
                                reserved2, reserved3);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidText(target, kMaxTargetLength)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!IsLiveSet(requestSet) || !IsLiveSet(tran->eventData)) return RefuseCall(tran, CTerr_BadHandle);
-    if (reserved1 != 0 || reserved2 != 0 || reserved3 != 0) return RefuseCall(tran, CTerr_BadArgument);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Text(target, kMaxTargetLength).Set(requestSet).RecordSet();
+    admit.Argument(reserved1 == 0 && reserved2 == 0 && reserved3 == 0);
+    if (!admit.Admitted()) return admit.Refusal();
 
-    SimRequestHandler* handler = found.server->RequestHandler();
-    if (handler == nullptr) {
-        return FinishCall(*found.session, CT_modeSync, *tran,
-                          CompletionOf(VXaia_evtSendRequestDone, session, kSessionClass, CTerr_NotSupported));
-    }
-    const CTuint32 act = found.session->Act();
-    const SimRequest sent{session, target, request, requestSet, tran->eventData};
-    const SimRequestOutcome outcome = handler->HandleRequest(*found.server, sent);
-    SimEvent done = CompletionOf(VXaia_evtSendRequestDone, session, kSessionClass, outcome.error);
-    done.status = outcome.status;
-    done.suberror = outcome.suberror;
-    done.tranID = SimNextTranID();
-    FillRecord(*tran, done, session, act);
-    return static_cast<CTstatus>(outcome.status);
+    // The messages are kept for the next request: the board's requests come
+    // one after the other, often.
+    static auto* exchange = new std::pair<wire::Request, wire::Reply>();
+    wire::Request& asked = exchange->first;
+    wire::Reply& reply = exchange->second;
+    wire::SendRequest& send = *asked.mutable_send_request();
+    send.set_session(session);
+    send.set_target(target);
+    send.set_request(request);
+    KvsToMessage(requestSet, *send.mutable_entries());
+    AskServer(session, asked, reply);
+    return AnswerCall(reply, *tran);
 }

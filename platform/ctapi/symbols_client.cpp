@@ -8,6 +8,7 @@
 #include "ct_sym.h"
 #include "handles.h"
 #include "journal.h"
+#include "admission.h"
 #include "session_model.h"
 #include "vx_symbols.h"
 
@@ -35,8 +36,7 @@ CTstatus Answer(CTerror* error, CTerror code) {
 
 // The checks the three immediate calls share: 0 or the error.
 CTerror CheckLoadedSession(CTses_ct session) {
-    SimWorld& world = EnterServerModel();
-    if (LocateSession(world, session).session == nullptr) return CTerr_BadHandle;
+    if (!IsLiveHandle(session, kSessionClass)) return CTerr_BadHandle;
     if (!IsLoaded(session)) return CTsym_errNotLoaded;
     if (pNXLSSymbolTable == nullptr) return CTsym_errNoTable;
     return 0;
@@ -46,33 +46,41 @@ CTerror CheckLoadedSession(CTses_ct session) {
 
 CTstatus CTsym_LoadTable(CTses_ct session, CTtranInfo* tran, CTmode mode) {
     const ClientCallGuard call("CTsym_LoadTable", session, Out(tran), mode);
-    SimWorld& world = EnterServerModel();
-    if (tran == nullptr) return CT_statusFail;
-    const LocatedSession found = LocateSession(world, session);
-    if (found.session == nullptr) return RefuseCall(tran, CTerr_BadHandle);
-    if (!IsValidMode(mode)) return RefuseCall(tran, CTerr_BadArgument);
-    if (!HasRoomFor(*found.session, mode)) return RefuseCall(tran, CTerr_LimitReached);
+    CallAdmission admit(tran, ReachLink);
+    admit.Live(session, kSessionClass).Mode(mode).ServerCheck();
+    if (admit.RefusedHere()) return admit.Refusal();
 
+    // The table is the library's: the server only completes the call, after
+    // its checks of the session and room.
     CTerror error = 0;
     if (pNXLSSymbolTable == nullptr) {
         error = CTsym_errNoTable;
     } else if (IsLoaded(session)) {
         error = CTsym_errAlreadyLoaded;
-    } else {
+    }
+    kalder::sim::v1::Request request;
+    kalder::sim::v1::CompleteCall& complete = *request.mutable_complete_call();
+    complete.set_session(session);
+    complete.set_mode(mode);
+    complete.set_event_id(CTsym_evtLoadTableDone);
+    complete.set_object_id(session);
+    complete.set_object_class(kSessionClass);
+    complete.set_error(error);
+    admit.Defer(request);
+    const kalder::sim::v1::Reply reply = AskServer(session, request);
+    if (!reply.refused() && error == 0) {
         // Entries of sessions that have ended go first, so the set stays
         // as large as the sessions that are open.
         std::erase_if(LoadedSessions(), [](CTses_ct loaded) { return !IsLiveHandle(loaded, kSessionClass); });
         LoadedSessions().insert(session);
     }
-    return FinishCall(*found.session, mode, *tran,
-                      CompletionOf(CTsym_evtLoadTableDone, session, kSessionClass, error));
+    return AnswerCall(reply, *tran);
 }
 
 CTstatus CTsym_UnloadTable(CTses_ct session, CTerror* error) {
     const ClientCallGuard call("CTsym_UnloadTable", session, Out(error));
     if (error == nullptr) return CT_statusFail;
-    SimWorld& world = EnterServerModel();
-    if (LocateSession(world, session).session == nullptr) return Answer(error, CTerr_BadHandle);
+    if (!IsLiveHandle(session, kSessionClass)) return Answer(error, CTerr_BadHandle);
     if (LoadedSessions().erase(session) == 0) return Answer(error, CTsym_errNotLoaded);
     return Answer(error, 0);
 }

@@ -1,9 +1,10 @@
-// A clock that stands in for the host's ticks, sleeps and calendar. A driver
-// that runs the shell on virtual time (the fuzz harness of the whole shell)
-// puts one in place, so that Delay, the simulator's waits, the stand-in's
-// time-outs and the timers pass at once; the program itself never does, and
-// then HostTickCount, HostSleep and HostCalendarTime are the operating
-// system's.
+// The one clock of the process: HostTickCount, HostSleep and
+// HostCalendarTime (host.h) are the operating system's unless a clock that
+// stands in for them is put in place. A driver that runs the shell on
+// virtual time (the fuzz harness of the whole shell) or a test of waits puts
+// one in place, so that Delay, the simulator's waits, the stand-in's
+// time-outs, the simulated servers' due work and the timers all pass on its
+// ticks; the program itself never does.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,11 @@ public:
 void SetHostClockOverride(HostClockOverride* clock);
 // The clock in place, or null for the host's own.
 HostClockOverride* HostClockOverrideInUse();
+
+// The milliseconds from one tick to a later one, right across a wrap.
+inline std::uint32_t HostTicksBetween(std::uint32_t from, std::uint32_t to) { return to - from; }
+// The tick has come at now (it is now or earlier), right across a wrap, for
+// ticks less than half the 32-bit range apart.
+inline bool HostTickReached(std::uint32_t tick, std::uint32_t now) {
+    return static_cast<std::int32_t>(now - tick) >= 0;
+}

@@ -11,8 +11,12 @@
 #include "sim_protocol.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -78,106 +82,53 @@ CTkey StateSymbol(SimResourceState_e state) {
     return Sim_stateIdle;
 }
 
-bool IsBoardRequest(CTkey request) {
-    return request >= Sim_msgSucceedCommand && request <= Sim_msgSetResourcesAvailable;
-}
-
 // ---- Reading request entries ------------------------------------------------
 
-// A set call that failed: its error, or CTerr_WrongType when it named none.
-CTerror Failure(CTerror error) { return error != 0 ? error : CTerr_WrongType; }
-
-CTerror ReadSymbol(CTkvs_ct set, CTkey key, CTkey& value) {
-    CTerror error = 0;
-    return GetSimSetAccess().GetSymbol(set, key, &value, &error) == CT_statusOK ? 0 : Failure(error);
-}
-
-// Copies a text of at most max characters, reading no further; false for a
-// null or longer text.
-bool CopyBounded(const char* text, std::size_t max, std::string& copy) {
-    if (text == nullptr) return false;
-    std::size_t length = 0;
-    while (length <= max && text[length] != '\0') ++length;
-    if (length > max) return false;
-    copy.assign(text, length);
-    return true;
-}
-
 // A string of at most max characters (longer: CTerr_BadArgument).
-CTerror ReadText(CTkvs_ct set, CTkey key, std::size_t max, std::string& value) {
-    const char* text = nullptr;
-    CTerror error = 0;
-    if (GetSimSetAccess().GetString(set, key, &text, &error) != CT_statusOK) return Failure(error);
-    return CopyBounded(text, max, value) ? 0 : CTerr_BadArgument;
+CTerror ReadText(const SimSet& set, CTkey key, std::size_t max, std::string& value) {
+    const CTerror error = set.GetString(key, value);
+    if (error != 0) return error;
+    return value.size() <= max ? 0 : CTerr_BadArgument;
 }
 
 // A string array of signal words; null items and items longer than a word
 // can be are refused (CTerr_BadArgument), more than kSimMaxSignals items
 // too (CTerr_LimitReached).
-CTerror ReadWords(CTkvs_ct set, CTkey key, std::vector<std::string>& words) {
-    const char* const* items = nullptr;
-    CTuint32 count = 0;
-    CTerror error = 0;
-    if (GetSimSetAccess().GetStringArray(set, key, &items, &count, &error) != CT_statusOK) return Failure(error);
-    if (count > kSimMaxSignals) return CTerr_LimitReached;
-    words.assign(count, std::string());
-    for (CTuint32 i = 0; i < count; ++i) {
-        if (!CopyBounded(items[i], kSimMaxSignalLength, words[i])) return CTerr_BadArgument;
+CTerror ReadWords(const SimSet& set, CTkey key, std::vector<std::string>& words) {
+    std::vector<std::optional<std::string>> items;
+    const CTerror error = set.GetStringArray(key, items);
+    if (error != 0) return error;
+    if (items.size() > kSimMaxSignals) return CTerr_LimitReached;
+    words.clear();
+    for (const std::optional<std::string>& item : items) {
+        if (!item || item->size() > kSimMaxSignalLength) return CTerr_BadArgument;
+        words.push_back(*item);
     }
     return 0;
 }
 
-CTerror ReadResources(CTkvs_ct set, CTkey key, std::vector<CTuint32>& resources) {
-    const CTuint32* items = nullptr;
-    CTuint32 count = 0;
-    CTerror error = 0;
-    if (GetSimSetAccess().GetUIntArray(set, key, &items, &count, &error) != CT_statusOK) return Failure(error);
+CTerror ReadResources(const SimSet& set, CTkey key, std::vector<CTuint32>& resources) {
+    const CTerror error = set.GetUIntArray(key, resources);
+    if (error != 0) return error;
     // A channel lists each kind at most once.
-    if (count > kSimResourceKinds) return CTerr_BadArgument;
-    resources.assign(items, items + count);
-    return 0;
-}
-
-// Is the key present at all (of any type)?
-bool HasEntry(CTkvs_ct set, CTkey key) {
-    CTvaltyp type = 0;
-    CTerror error = 0;
-    return GetSimSetAccess().GetType(set, key, &type, &error) == CT_statusOK;
+    return resources.size() > kSimResourceKinds ? CTerr_BadArgument : 0;
 }
 
 // ---- The state reply --------------------------------------------------------
 
-// The first count texts (all of them by default) as a string array's items,
-// valid while the texts are unchanged.
-std::vector<const char*> Items(const std::vector<std::string>& texts, std::size_t count = SIZE_MAX) {
-    std::vector<const char*> items;
-    count = std::min(count, texts.size());
-    items.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) items.push_back(texts[i].c_str());
-    return items;
+// The first count texts (all of them by default).
+std::vector<std::string> Items(const std::vector<std::string>& texts, std::size_t count = SIZE_MAX) {
+    return std::vector<std::string>(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(count, texts.size())));
 }
 
 // Puts the channel's state into the set, entry by entry in the order the
-// reply has; answers 0 or the error of the first put that failed.
-CTerror PutState(const SimChannel& channel, CTkvs_ct set) {
-    const SimSetAccess& sets = GetSimSetAccess();
-    CTerror error = 0;
-    const auto failed = [](CTstatus status) { return status != CT_statusOK; };
-    const CTkey mode = channel.OperatingMode() == SimModeInteractive ? Sim_modeInteractive : Sim_modeAutomated;
-    if (failed(sets.PutSymbol(set, Sim_keyOperatingMode, mode, &error))) return Failure(error);
-    const std::vector<CTuint32>& inGroup = channel.ResourcesInGroup();
-    const std::vector<CTuint32>& available = channel.ResourcesAvailable();
-    if (failed(sets.PutUIntArray(set, Sim_keyResourcesInGroup, inGroup.data(), static_cast<CTuint32>(inGroup.size()),
-                                 &error)) ||
-        failed(sets.PutUIntArray(set, Sim_keyResourcesAvailable, available.data(),
-                                 static_cast<CTuint32>(available.size()), &error))) {
-        return Failure(error);
-    }
-    const std::vector<const char*> buffered = Items(channel.SignalBuffer());
-    if (failed(sets.PutStringArray(set, Sim_keySignals, buffered.data(), static_cast<CTuint32>(buffered.size()),
-                                   &error))) {
-        return Failure(error);
-    }
+// reply has.
+void PutState(const SimChannel& channel, SimSet& set) {
+    set.PutSymbol(Sim_keyOperatingMode,
+                  channel.OperatingMode() == SimModeInteractive ? Sim_modeInteractive : Sim_modeAutomated);
+    set.PutUIntArray(Sim_keyResourcesInGroup, channel.ResourcesInGroup());
+    set.PutUIntArray(Sim_keyResourcesAvailable, channel.ResourcesAvailable());
+    set.PutStringArray(Sim_keySignals, channel.SignalBuffer());
     const struct {
         CTkey key;
         CTuint32 resource;
@@ -186,44 +137,132 @@ CTerror PutState(const SimChannel& channel, CTkvs_ct set) {
                   {Sim_keySigGeneratorState, Sim_resSigGenerator},
                   {Sim_keySigDetectorState, Sim_resSigDetector},
                   {Sim_keyCCRState, Sim_resCCR}};
-    for (const auto& state : states) {
-        if (failed(sets.PutSymbol(set, state.key, StateSymbol(channel.ResourceState(state.resource)), &error))) {
-            return Failure(error);
-        }
-    }
-    if (failed(sets.PutBool(set, Sim_keyChannelActive, channel.Active() ? 1 : 0, &error))) return Failure(error);
-    if (!channel.Active()) return 0;
+    for (const auto& state : states) set.PutSymbol(state.key, StateSymbol(channel.ResourceState(state.resource)));
+    set.PutBool(Sim_keyChannelActive, channel.Active() ? 1 : 0);
+    if (!channel.Active()) return;
 
     const SimChannelCommand& command = channel.Command();
     const SimCommandParticulars& particulars = command.particulars;
-    if (failed(sets.PutSymbol(set, Sim_keyCurrentCommand, command.command, &error))) return Failure(error);
-    CTstatus status = CT_statusOK;
+    set.PutSymbol(Sim_keyCurrentCommand, command.command);
     switch (command.command) {
         case CCR_cmdMakeCall:
         case CCR_cmdMakeConsultationCall:
-            status = sets.PutString(set, Sim_keyDestinationAddress, particulars.destinationAddress.c_str(), &error);
+            set.PutString(Sim_keyDestinationAddress, particulars.destinationAddress);
             break;
         case Sim_cmdRecord:
-            status = sets.PutString(set, Sim_keyTVM, particulars.tvm.c_str(), &error);
+            set.PutString(Sim_keyTVM, particulars.tvm);
             break;
         case Sim_cmdSendSignals:
-            status = sets.PutString(set, Sim_keySignalsSent, particulars.signalsSent.c_str(), &error);
+            set.PutString(Sim_keySignalsSent, particulars.signalsSent);
             break;
-        case Sim_cmdPlay: {
-            const std::vector<const char*> tvms = Items(particulars.tvmList);
-            status = sets.PutStringArray(set, Sim_keyTVMList, tvms.data(), static_cast<CTuint32>(tvms.size()), &error);
-            if (status == CT_statusOK) {
-                status = sets.PutUInt(set, Sim_keyStartingOffset, particulars.startingOffset, &error);
-            }
+        case Sim_cmdPlay:
+            set.PutStringArray(Sim_keyTVMList, particulars.tvmList);
+            set.PutUInt(Sim_keyStartingOffset, particulars.startingOffset);
             break;
-        }
         case Sim_cmdRetrieveSignals:
-            status = sets.PutUInt(set, Sim_keyNumToRetrieve, particulars.numToRetrieve, &error);
+            set.PutUInt(Sim_keyNumToRetrieve, particulars.numToRetrieve);
             break;
         default:
             break;
     }
-    return failed(status) ? Failure(error) : 0;
+}
+
+// ---- The requests -----------------------------------------------------------
+
+// Each request decodes its entries and applies them to the channel named;
+// it answers 0 or the error of the refusal, and changes nothing when refused.
+using RequestApply = CTerror (*)(SimBoard& board, SimChannel& channel, const SimSet& entries, SimSet& reply);
+
+CTerror ApplyGetState(SimBoard&, SimChannel& channel, const SimSet&, SimSet& reply) {
+    PutState(channel, reply);
+    return 0;
+}
+
+CTerror ApplySetOperatingMode(SimBoard& board, SimChannel& channel, const SimSet& entries, SimSet&) {
+    CTkey mode = 0;
+    CTerror error = entries.GetSymbol(Sim_keyOperatingMode, mode);
+    if (error == 0 && mode != Sim_modeAutomated && mode != Sim_modeInteractive) error = CTerr_BadArgument;
+    if (error != 0) return error;
+    return board.SetOperatingMode(channel, mode == Sim_modeAutomated ? SimModeAutomated : SimModeInteractive);
+}
+
+CTerror ApplySetResourcesAvailable(SimBoard& board, SimChannel& channel, const SimSet& entries, SimSet&) {
+    std::vector<CTuint32> resources;
+    const CTerror error = ReadResources(entries, Sim_keyResourcesAvailable, resources);
+    return error != 0 ? error : board.SetResourcesAvailable(channel, resources);
+}
+
+CTerror ApplyBufferSignals(SimBoard& board, SimChannel& channel, const SimSet& entries, SimSet&) {
+    std::vector<std::string> words;
+    const CTerror error = ReadWords(entries, Sim_keySignals, words);
+    return error != 0 ? error : board.BufferSignals(channel, words);
+}
+
+CTerror ApplyFlushBuffer(SimBoard& board, SimChannel& channel, const SimSet&, SimSet&) {
+    return board.FlushBuffer(channel);
+}
+
+CTerror ApplyGenerateInbound(SimBoard& board, SimChannel& channel, const SimSet& entries, SimSet&) {
+    std::string caller;
+    std::string called;
+    CTerror error = ReadText(entries, Sim_keyCallerID, kSimMaxCallIdLength, caller);
+    if (error == 0) error = ReadText(entries, Sim_keyCalledID, kSimMaxCallIdLength, called);
+    return error != 0 ? error : board.GenerateInbound(channel, caller, called);
+}
+
+CTerror ApplyGenerateDisconnect(SimBoard& board, SimChannel& channel, const SimSet&, SimSet&) {
+    return board.GenerateDisconnect(channel);
+}
+
+CTerror ApplySucceedCommand(SimBoard& board, SimChannel& channel, const SimSet& entries, SimSet&) {
+    CTkey qualifier = 0;
+    CTkey condition = 0;
+    std::vector<std::string> words;
+    const bool withSignals = entries.Find(Sim_keySignals) != nullptr;
+    CTerror error = entries.GetSymbol(Sim_keyQualifier, qualifier);
+    if (error == 0) error = entries.GetSymbol(Sim_keyCondition, condition);
+    if (error == 0 && withSignals) error = ReadWords(entries, Sim_keySignals, words);
+    return error != 0 ? error : board.SucceedCommand(channel, qualifier, condition, withSignals ? &words : nullptr);
+}
+
+CTerror ApplyFailCommand(SimBoard& board, SimChannel& channel, const SimSet& entries, SimSet&) {
+    CTuint32 status = CT_statusFail;
+    CTkey failure = 0;
+    CTint32 suberror = 0;
+    CTerror error = entries.GetStatus(Sim_keyStatus, status);
+    if (error == 0) error = entries.GetSymbol(Sim_keyError, failure);
+    if (error == 0) error = entries.GetInt(Sim_keySubError, suberror);
+    return error != 0 ? error : board.FailCommand(channel, status, failure, suberror);
+}
+
+CTerror ApplyTriggerRTC(SimBoard& board, SimChannel& channel, const SimSet& entries, SimSet&) {
+    CTkey condition = 0;
+    const CTerror error = entries.GetSymbol(Sim_keyCondition, condition);
+    return error != 0 ? error : board.TriggerRTC(channel, condition);
+}
+
+// The board's requests, each with its decode-and-apply.
+constexpr struct {
+    CTkey request;
+    RequestApply apply;
+} kBoardRequests[] = {
+    {Sim_msgSucceedCommand, ApplySucceedCommand},
+    {Sim_msgFailCommand, ApplyFailCommand},
+    {Sim_msgGenerateInbound, ApplyGenerateInbound},
+    {Sim_msgGenerateDisconnect, ApplyGenerateDisconnect},
+    {Sim_msgTriggerRTC, ApplyTriggerRTC},
+    {Sim_msgBufferSignals, ApplyBufferSignals},
+    {Sim_msgGetState, ApplyGetState},
+    {Sim_msgSetOperatingMode, ApplySetOperatingMode},
+    {Sim_msgFlushBuffer, ApplyFlushBuffer},
+    {Sim_msgSetResourcesAvailable, ApplySetResourcesAvailable},
+};
+
+RequestApply FindRequest(CTkey request) {
+    for (const auto& known : kBoardRequests) {
+        if (known.request == request) return known.apply;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -269,98 +308,19 @@ const SimChannel* SimBoard::FindChannel(const char* name) const {
     return index < 0 ? nullptr : &channels[static_cast<std::size_t>(index)];
 }
 
-SimRequestOutcome SimBoard::HandleRequest(SimServer&, const SimRequest& request) {
+SimRequestOutcome SimBoard::HandleRequest(SimServer&, const SimRequest& request, SimSet& reply) {
     CTerror error = 0;
-    const CTkvs_ct entries = request.requestSet;
-    if (!IsBoardRequest(request.request)) {
+    const RequestApply apply = FindRequest(request.request);
+    SimChannel* channel = apply != nullptr ? Find(request.target.c_str()) : nullptr;
+    if (apply == nullptr) {
         error = CTerr_NotSupported;
-    } else if (Find(request.target) == nullptr) {
+    } else if (channel == nullptr) {
         error = CTerr_UnknownChannel;
     } else {
-        const char* channel = request.target;
-        switch (request.request) {
-            case Sim_msgGetState: {
-                // Built aside and copied whole, so that a failure puts nothing.
-                SimSet reply = SimSet::Create();
-                error = reply.Empty() ? CTerr_LimitReached : PutState(*Find(channel), reply.Handle());
-                CTerror copied = 0;
-                if (error == 0 && GetSimSetAccess().Copy(request.replySet, reply.Handle(), &copied) != CT_statusOK) {
-                    error = Failure(copied);
-                }
-                break;
-            }
-            case Sim_msgSetOperatingMode: {
-                CTkey mode = 0;
-                error = ReadSymbol(entries, Sim_keyOperatingMode, mode);
-                if (error == 0 && mode != Sim_modeAutomated && mode != Sim_modeInteractive) error = CTerr_BadArgument;
-                if (error == 0) {
-                    error =
-                        SetOperatingMode(channel, mode == Sim_modeAutomated ? SimModeAutomated : SimModeInteractive);
-                }
-                break;
-            }
-            case Sim_msgSetResourcesAvailable: {
-                std::vector<CTuint32> resources;
-                error = ReadResources(entries, Sim_keyResourcesAvailable, resources);
-                if (error == 0) error = SetResourcesAvailable(channel, resources);
-                break;
-            }
-            case Sim_msgBufferSignals: {
-                std::vector<std::string> words;
-                error = ReadWords(entries, Sim_keySignals, words);
-                if (error == 0) error = BufferSignals(channel, words);
-                break;
-            }
-            case Sim_msgFlushBuffer:
-                error = FlushBuffer(channel);
-                break;
-            case Sim_msgGenerateInbound: {
-                std::string caller;
-                std::string called;
-                error = ReadText(entries, Sim_keyCallerID, kSimMaxCallIdLength, caller);
-                if (error == 0) error = ReadText(entries, Sim_keyCalledID, kSimMaxCallIdLength, called);
-                if (error == 0) error = GenerateInbound(channel, caller, called);
-                break;
-            }
-            case Sim_msgGenerateDisconnect:
-                error = GenerateDisconnect(channel);
-                break;
-            case Sim_msgSucceedCommand: {
-                CTkey qualifier = 0;
-                CTkey condition = 0;
-                std::vector<std::string> words;
-                const bool withSignals = HasEntry(entries, Sim_keySignals);
-                error = ReadSymbol(entries, Sim_keyQualifier, qualifier);
-                if (error == 0) error = ReadSymbol(entries, Sim_keyCondition, condition);
-                if (error == 0 && withSignals) error = ReadWords(entries, Sim_keySignals, words);
-                if (error == 0) error = SucceedCommand(channel, qualifier, condition, withSignals ? &words : nullptr);
-                break;
-            }
-            case Sim_msgFailCommand: {
-                CTstatus status = CT_statusFail;
-                CTkey failure = 0;
-                CTint32 suberror = 0;
-                CTerror read = 0;
-                if (GetSimSetAccess().GetStatus(entries, Sim_keyStatus, &status, &read) != CT_statusOK) {
-                    error = Failure(read);
-                }
-                if (error == 0) error = ReadSymbol(entries, Sim_keyError, failure);
-                if (error == 0 && GetSimSetAccess().GetInt(entries, Sim_keySubError, &suberror, &read) != CT_statusOK) {
-                    error = Failure(read);
-                }
-                if (error == 0) error = FailCommand(channel, status, failure, suberror);
-                break;
-            }
-            case Sim_msgTriggerRTC: {
-                CTkey condition = 0;
-                error = ReadSymbol(entries, Sim_keyCondition, condition);
-                if (error == 0) error = TriggerRTC(channel, condition);
-                break;
-            }
-            default:
-                error = CTerr_NotSupported;
-                break;
-        }
+        // Built aside and handed over whole, so that a failure replies nothing.
+        SimSet answer;
+        error = apply(*this, *channel, request.entries, answer);
+        if (error == 0) reply = std::move(answer);
     }
     SimRequestOutcome outcome;
     if (error != 0) outcome = SimRequestOutcome{CT_statusFail, error, 0};
@@ -371,62 +331,80 @@ SimRequestOutcome SimBoard::HandleRequest(SimServer&, const SimRequest& request)
 
 CTerror SimBoard::SetOperatingMode(const char* name, SimOperatingMode_e mode) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
+    return channel == nullptr ? CTerr_UnknownChannel : SetOperatingMode(*channel, mode);
+}
+
+CTerror SimBoard::SetOperatingMode(SimChannel& channel, SimOperatingMode_e mode) {
     if (mode != SimModeAutomated && mode != SimModeInteractive) return CTerr_BadArgument;
-    channel->mode = mode;
+    channel.mode = mode;
     return 0;
 }
 
 CTerror SimBoard::SetResourcesAvailable(const char* name, const std::vector<CTuint32>& resources) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
+    return channel == nullptr ? CTerr_UnknownChannel : SetResourcesAvailable(*channel, resources);
+}
+
+CTerror SimBoard::SetResourcesAvailable(SimChannel& channel, const std::vector<CTuint32>& resources) {
     const CTerror error = CheckResourceList(resources);
     if (error != 0) return error;
-    for (const CTuint32 resource : channel->available) {
+    for (const CTuint32 resource : channel.available) {
         if (Listed(resources, resource)) continue;
-        const bool executing = channel->active && channel->command.resource == resource;
-        if (executing || Listed(channel->inGroup, resource)) return CTerr_ResourceBusy;
+        const bool executing = channel.active && channel.command.resource == resource;
+        if (executing || Listed(channel.inGroup, resource)) return CTerr_ResourceBusy;
     }
-    channel->available = resources;
+    channel.available = resources;
     return 0;
 }
 
 CTerror SimBoard::SetResourcesInGroup(const char* name, const std::vector<CTuint32>& resources) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
+    return channel == nullptr ? CTerr_UnknownChannel : SetResourcesInGroup(*channel, resources);
+}
+
+CTerror SimBoard::SetResourcesInGroup(SimChannel& channel, const std::vector<CTuint32>& resources) {
     const CTerror error = CheckResourceList(resources);
     if (error != 0) return error;
     for (const CTuint32 resource : resources) {
-        if (!Listed(channel->available, resource)) return CTerr_ResourceUnavailable;
+        if (!Listed(channel.available, resource)) return CTerr_ResourceUnavailable;
     }
-    channel->inGroup = resources;
+    channel.inGroup = resources;
     return 0;
 }
 
 CTerror SimBoard::BufferSignals(const char* name, const std::vector<std::string>& words) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
+    return channel == nullptr ? CTerr_UnknownChannel : BufferSignals(*channel, words);
+}
+
+CTerror SimBoard::BufferSignals(SimChannel& channel, const std::vector<std::string>& words) {
     const CTerror error = CheckSignalList(words);
     if (error != 0) return error;
-    if (words.size() > kSimMaxSignals - channel->signals.size()) return CTerr_LimitReached;
-    channel->signals.insert(channel->signals.end(), words.begin(), words.end());
-    EndSatisfiedRetrieval(*channel);
+    if (words.size() > kSimMaxSignals - channel.signals.size()) return CTerr_LimitReached;
+    channel.signals.insert(channel.signals.end(), words.begin(), words.end());
+    EndSatisfiedRetrieval(channel);
     return 0;
 }
 
 CTerror SimBoard::FlushBuffer(const char* name) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
-    channel->signals.clear();
+    return channel == nullptr ? CTerr_UnknownChannel : FlushBuffer(*channel);
+}
+
+CTerror SimBoard::FlushBuffer(SimChannel& channel) {
+    channel.signals.clear();
     return 0;
 }
 
 CTerror SimBoard::TakeSignals(const char* name, std::size_t count, std::vector<std::string>& taken) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
-    const auto end = channel->signals.begin() + static_cast<std::ptrdiff_t>(std::min(count, channel->signals.size()));
-    taken.assign(channel->signals.begin(), end);
-    channel->signals.erase(channel->signals.begin(), end);
+    return channel == nullptr ? CTerr_UnknownChannel : TakeSignals(*channel, count, taken);
+}
+
+CTerror SimBoard::TakeSignals(SimChannel& channel, std::size_t count, std::vector<std::string>& taken) {
+    const auto end = channel.signals.begin() + static_cast<std::ptrdiff_t>(std::min(count, channel.signals.size()));
+    taken.assign(channel.signals.begin(), end);
+    channel.signals.erase(channel.signals.begin(), end);
     return 0;
 }
 
@@ -434,46 +412,58 @@ CTerror SimBoard::TakeSignals(const char* name, std::size_t count, std::vector<s
 
 CTerror SimBoard::GenerateInbound(const char* name, const std::string& caller, const std::string& called) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
+    return channel == nullptr ? CTerr_UnknownChannel : GenerateInbound(*channel, caller, called);
+}
+
+CTerror SimBoard::GenerateInbound(SimChannel& channel, const std::string& caller, const std::string& called) {
     if (caller.size() > kSimMaxCallIdLength || called.size() > kSimMaxCallIdLength) return CTerr_BadArgument;
-    if (channel->call != SimCallNone) return CTerr_CallPresent;
-    channel->call = SimCallOffered;
+    if (channel.call != SimCallNone) return CTerr_CallPresent;
+    channel.call = SimCallOffered;
     ++server.counts.callsOffered;
-    channel->callerID = caller;
-    channel->calledID = called;
-    CallChanged(*channel);
+    channel.callerID = caller;
+    channel.calledID = called;
+    CallChanged(channel);
     return 0;
 }
 
 CTerror SimBoard::GenerateDisconnect(const char* name) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
-    if (channel->call == SimCallNone) return CTerr_NoCall;
-    channel->call = SimCallNone;
-    channel->callerID.clear();
-    channel->calledID.clear();
-    CallChanged(*channel);
+    return channel == nullptr ? CTerr_UnknownChannel : GenerateDisconnect(*channel);
+}
+
+CTerror SimBoard::GenerateDisconnect(SimChannel& channel) {
+    if (channel.call == SimCallNone) return CTerr_NoCall;
+    channel.call = SimCallNone;
+    channel.callerID.clear();
+    channel.calledID.clear();
+    CallChanged(channel);
     return 0;
 }
 
 CTerror SimBoard::ConnectCall(const char* name) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
-    if (channel->call == SimCallNone) return CTerr_NoCall;
-    if (channel->call != SimCallOffered) return CTerr_WrongState;
-    channel->call = SimCallConnected;
-    CallChanged(*channel);
+    return channel == nullptr ? CTerr_UnknownChannel : ConnectCall(*channel);
+}
+
+CTerror SimBoard::ConnectCall(SimChannel& channel) {
+    if (channel.call == SimCallNone) return CTerr_NoCall;
+    if (channel.call != SimCallOffered) return CTerr_WrongState;
+    channel.call = SimCallConnected;
+    CallChanged(channel);
     return 0;
 }
 
 CTerror SimBoard::ConnectOutbound(const char* name, const std::string& called) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
+    return channel == nullptr ? CTerr_UnknownChannel : ConnectOutbound(*channel, called);
+}
+
+CTerror SimBoard::ConnectOutbound(SimChannel& channel, const std::string& called) {
     if (called.size() > kSimMaxCallIdLength) return CTerr_BadArgument;
-    if (channel->call == SimCallNone) channel->callerID.clear();
-    channel->call = SimCallConnected;
-    channel->calledID = called;
-    CallChanged(*channel);
+    if (channel.call == SimCallNone) channel.callerID.clear();
+    channel.call = SimCallConnected;
+    channel.calledID = called;
+    CallChanged(channel);
     return 0;
 }
 
@@ -487,11 +477,15 @@ void SimBoard::CallChanged(const SimChannel& channel) {
 CTerror SimBoard::StartCommand(const char* name, CTkey command, CTuint32 resource, CTses_ct session, CTuint32 tranID,
                                SimCommandParticulars particulars) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
+    return channel == nullptr ? CTerr_UnknownChannel : StartCommand(*channel, command, resource, session, tranID, std::move(particulars));
+}
+
+CTerror SimBoard::StartCommand(SimChannel& channel, CTkey command, CTuint32 resource, CTses_ct session, CTuint32 tranID,
+                               SimCommandParticulars particulars) {
     const int resourceIndex = SimResourceIndex(resource);
     if (resourceIndex < 0) return CTerr_UnknownResource;
-    if (!Listed(channel->available, resource)) return CTerr_ResourceUnavailable;
-    if (channel->active) return CTerr_ResourceBusy;
+    if (!Listed(channel.available, resource)) return CTerr_ResourceUnavailable;
+    if (channel.active) return CTerr_ResourceBusy;
     SimSession* owner = server.FindSession(session);
     if (owner == nullptr) return CTerr_BadHandle;
     const bool fits = FitsText(particulars.destinationAddress) && FitsText(particulars.tvm) &&
@@ -500,7 +494,7 @@ CTerror SimBoard::StartCommand(const char* name, CTkey command, CTuint32 resourc
     if (!fits || tranID == 0 || owner->IsPending(tranID)) return CTerr_BadArgument;
     if (owner->TransactionsFull()) return CTerr_LimitReached;
 
-    const std::size_t index = static_cast<std::size_t>(channel - channels.data());
+    const std::size_t index = static_cast<std::size_t>(&channel - channels.data());
     const std::uint64_t serial = nextSerial++;
     const std::weak_ptr<int> board = alive;
     SimTransaction transaction;
@@ -512,11 +506,11 @@ CTerror SimBoard::StartCommand(const char* name, CTkey command, CTuint32 resourc
     };
     if (!owner->Begin(std::move(transaction))) return CTerr_LimitReached;
 
-    channel->active = true;
-    channel->command = SimChannelCommand{command, resource, session, tranID, std::move(particulars), serial};
-    channel->states[static_cast<std::size_t>(resourceIndex)] = SimResourceActive;
-    if (EndSatisfiedRetrieval(*channel)) return 0;
-    if (channel->mode == SimModeAutomated) {
+    channel.active = true;
+    channel.command = SimChannelCommand{command, resource, session, tranID, std::move(particulars), serial};
+    channel.states[static_cast<std::size_t>(resourceIndex)] = SimResourceActive;
+    if (EndSatisfiedRetrieval(channel)) return 0;
+    if (channel.mode == SimModeAutomated) {
         server.ScheduleAt(server.Now(), [board, this, index, serial] {
             if (!board.expired()) AutoComplete(index, serial);
         });
@@ -527,40 +521,50 @@ CTerror SimBoard::StartCommand(const char* name, CTkey command, CTuint32 resourc
 CTerror SimBoard::SucceedCommand(const char* name, CTkey qualifier, CTkey condition,
                                  const std::vector<std::string>* signals) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
-    if (!channel->active) return CTerr_NoActiveCommand;
+    return channel == nullptr ? CTerr_UnknownChannel : SucceedCommand(*channel, qualifier, condition, signals);
+}
+
+CTerror SimBoard::SucceedCommand(SimChannel& channel, CTkey qualifier, CTkey condition,
+                                 const std::vector<std::string>* signals) {
+    if (!channel.active) return CTerr_NoActiveCommand;
     if (signals != nullptr) {
         const CTerror error = CheckSignalList(*signals);
         if (error != 0) return error;
     }
     SimEvent event;
     event.qualifier = qualifier;
-    return Complete(*channel, std::move(event), true, condition, signals);
+    return Complete(channel, std::move(event), true, condition, signals);
 }
 
 CTerror SimBoard::FailCommand(const char* name, CTuint32 status, CTerror error, CTint32 suberror) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
-    if (!channel->active) return CTerr_NoActiveCommand;
+    return channel == nullptr ? CTerr_UnknownChannel : FailCommand(*channel, status, error, suberror);
+}
+
+CTerror SimBoard::FailCommand(SimChannel& channel, CTuint32 status, CTerror error, CTint32 suberror) {
+    if (!channel.active) return CTerr_NoActiveCommand;
     SimEvent event;
     event.status = status;
     event.error = error;
     event.suberror = static_cast<CTuint32>(suberror);
-    return Complete(*channel, std::move(event), false, 0, nullptr);
+    return Complete(channel, std::move(event), false, 0, nullptr);
 }
 
 CTerror SimBoard::TriggerRTC(const char* name, CTkey condition) {
     SimChannel* channel = Find(name);
-    if (channel == nullptr) return CTerr_UnknownChannel;
-    if (!channel->active) return CTerr_NoActiveCommand;
-    const SimCommandParticulars& particulars = channel->command.particulars;
+    return channel == nullptr ? CTerr_UnknownChannel : TriggerRTC(*channel, condition);
+}
+
+CTerror SimBoard::TriggerRTC(SimChannel& channel, CTkey condition) {
+    if (!channel.active) return CTerr_NoActiveCommand;
+    const SimCommandParticulars& particulars = channel.command.particulars;
     if (particulars.rtcListed && std::find(particulars.rtcConditions.begin(), particulars.rtcConditions.end(),
                                            condition) == particulars.rtcConditions.end()) {
         return CTgrp_errConditionNotSet;
     }
     SimEvent event;
     event.qualifier = Sim_qualCondition;
-    return Complete(*channel, std::move(event), true, condition, nullptr);
+    return Complete(channel, std::move(event), true, condition, nullptr);
 }
 
 CTerror SimBoard::Complete(SimChannel& channel, SimEvent event, bool success, CTkey condition,
@@ -577,22 +581,15 @@ CTerror SimBoard::Complete(SimChannel& channel, SimEvent event, bool success, CT
     // A success tells its qualifier and condition, and a retrieval its signals.
     std::size_t fromBuffer = 0;
     if (success) {
-        const SimSetAccess& sets = GetSimSetAccess();
-        SimSet data = SimSet::Create();
-        if (data.Empty()) return CTerr_LimitReached;
-        CTerror error = 0;
-        bool put = sets.PutSymbol(data.Handle(), Sim_keyQualifier, event.qualifier, &error) == CT_statusOK &&
-                   sets.PutSymbol(data.Handle(), Sim_keyCondition, condition, &error) == CT_statusOK;
-        if (put && command.command == Sim_cmdRetrieveSignals) {
+        SimSet data;
+        data.PutSymbol(Sim_keyQualifier, event.qualifier);
+        data.PutSymbol(Sim_keyCondition, condition);
+        if (command.command == Sim_cmdRetrieveSignals) {
             if (signals == nullptr) {
                 fromBuffer = std::min<std::size_t>(command.particulars.numToRetrieve, channel.signals.size());
             }
-            const std::vector<const char*> items =
-                signals != nullptr ? Items(*signals) : Items(channel.signals, fromBuffer);
-            put = sets.PutStringArray(data.Handle(), kRetrievedSignalsKey, items.data(),
-                                      static_cast<CTuint32>(items.size()), &error) == CT_statusOK;
+            data.PutStringArray(kRetrievedSignalsKey, signals != nullptr ? *signals : Items(channel.signals, fromBuffer));
         }
-        if (!put) return error != 0 ? error : CTerr_LimitReached;
         event.data = std::move(data);
     }
     const CTkey qualifier = event.qualifier;

@@ -172,8 +172,10 @@ public:
     SimBoard(const SimBoard&) = delete;
     SimBoard& operator=(const SimBoard&) = delete;
 
-    // The ten simulator requests, addressed to a channel by name.
-    SimRequestOutcome HandleRequest(SimServer& server, const SimRequest& request) override;
+    // The ten simulator requests, addressed to a channel by name: the
+    // request's entries are decoded and applied to the channel found, and a
+    // state request's reply put into the reply.
+    SimRequestOutcome HandleRequest(SimServer& server, const SimRequest& request, SimSet& reply) override;
 
     std::size_t ChannelCount() const { return channels.size(); }
     const SimChannel& ChannelAt(std::size_t index) const { return channels[index]; }
@@ -231,6 +233,25 @@ public:
                            const std::vector<std::string>* signals);
     CTerror FailCommand(const char* channel, CTuint32 status, CTerror error, CTint32 suberror);
     CTerror TriggerRTC(const char* channel, CTkey condition);
+
+    // The same operations on a channel already found (the request table's,
+    // and the model's where it holds the channel).
+    CTerror SetOperatingMode(SimChannel& channel, SimOperatingMode_e mode);
+    CTerror SetResourcesAvailable(SimChannel& channel, const std::vector<CTuint32>& resources);
+    CTerror SetResourcesInGroup(SimChannel& channel, const std::vector<CTuint32>& resources);
+    CTerror BufferSignals(SimChannel& channel, const std::vector<std::string>& words);
+    CTerror FlushBuffer(SimChannel& channel);
+    CTerror TakeSignals(SimChannel& channel, std::size_t count, std::vector<std::string>& taken);
+    CTerror GenerateInbound(SimChannel& channel, const std::string& caller, const std::string& called);
+    CTerror GenerateDisconnect(SimChannel& channel);
+    CTerror ConnectCall(SimChannel& channel);
+    CTerror ConnectOutbound(SimChannel& channel, const std::string& called);
+    CTerror StartCommand(SimChannel& channel, CTkey command, CTuint32 resource, CTses_ct session, CTuint32 tranID,
+                               SimCommandParticulars particulars);
+    CTerror SucceedCommand(SimChannel& channel, CTkey qualifier, CTkey condition,
+                                 const std::vector<std::string>* signals);
+    CTerror FailCommand(SimChannel& channel, CTuint32 status, CTerror error, CTint32 suberror);
+    CTerror TriggerRTC(SimChannel& channel, CTkey condition);
 
 private:
     SimChannel* Find(const char* name);

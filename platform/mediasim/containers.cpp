@@ -7,21 +7,6 @@
 #include <memory>
 #include <utility>
 
-namespace {
-
-// A copy of a parameter set; none for none. False when it cannot be made.
-bool CopySet(const SimSet& source, SimSet& copy) {
-    copy.Reset();
-    if (source.Empty()) return true;
-    const SimSetAccess& access = GetSimSetAccess();
-    if (access.Copy == nullptr) return false;
-    copy = SimSet::Create();
-    if (copy.Empty()) return false;
-    CTerror error = 0;
-    return access.Copy(copy.Handle(), source.Handle(), &error) == CT_statusOK;
-}
-
-}  // namespace
 
 SimContainer* SimContainerStore::Find(const std::string& name) {
     const auto found = containers.find(name);
@@ -41,11 +26,11 @@ CTerror SimContainerStore::Copy(const std::string& source, const std::string& ta
     const SimContainer* from = Find(source);
     if (from == nullptr) return 0;
     SimContainer copy;
-    if (!CopySet(from->parameters, copy.parameters)) return CTerr_LimitReached;
+    copy.parameters = from->parameters;
     for (const auto& [name, object] : from->objects) {
         SimDataObject& to = copy.objects[name];
         to.data = object.data;
-        if (!CopySet(object.parameters, to.parameters)) return CTerr_LimitReached;
+        to.parameters = object.parameters;
     }
     containers[target] = std::move(copy);
     return 0;

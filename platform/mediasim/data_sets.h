@@ -1,73 +1,82 @@
-// Key-value sets in the server model. The model holds sets by handle (the
-// data of queued events, session parameters, request and reply sets) but the
-// client library keeps them: it lends the model its set functions through
-// this table when it first reaches the model, so that the model never calls
-// up into the library. Each pointer has the signature of the library
-// function of the same name.
+// Key-value sets of the server model: the data of queued events, session
+// parameters, a group's run-time controls and information, container and
+// object parameters, administration stores, request and reply entries. They
+// are the model's own plain values (entries in the order each key was first
+// put, each with its value-type code and value, ct_kvs.h), held in the
+// boundary's KvSet message (platform/link/kalder_sim.proto), so that they
+// cross to the client library as they are; the model never holds the client
+// library's sets or their handles. The rules are the library's: putting a
+// present key replaces its type and value in place; a read names its type
+// and finds only an entry of that type.
 #pragma once
 
+#include "ct_kvs.h"
 #include "ct_types.h"
+#include "platform/link/kalder_sim.pb.h"
 
-struct SimSetAccess {
-    CTstatus (*Create)(CTkvs_ct* kvs, CTerror* error) = nullptr;
-    CTstatus (*Destroy)(CTkvs_ct kvs, CTerror* error) = nullptr;
-    CTstatus (*Copy)(CTkvs_ct destination, CTkvs_ct source, CTerror* error) = nullptr;
-    CTstatus (*NumElements)(CTkvs_ct kvs, CTuint32* count, CTerror* error) = nullptr;
-    CTstatus (*GetType)(CTkvs_ct kvs, CTkey key, CTvaltyp* type, CTerror* error) = nullptr;
-    CTstatus (*GetNextKey)(CTkvs_ct kvs, CTkey* key, CTvaltyp* type, CTerror* error) = nullptr;
-    CTstatus (*Remove)(CTkvs_ct kvs, const CTkey* keys, CTuint32 count, CTerror* error) = nullptr;
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-    CTstatus (*GetBool)(CTkvs_ct kvs, CTkey key, CTbool* value, CTerror* error) = nullptr;
-    CTstatus (*GetInt)(CTkvs_ct kvs, CTkey key, CTint32* value, CTerror* error) = nullptr;
-    CTstatus (*GetUInt)(CTkvs_ct kvs, CTkey key, CTuint32* value, CTerror* error) = nullptr;
-    CTstatus (*GetStatus)(CTkvs_ct kvs, CTkey key, CTstatus* value, CTerror* error) = nullptr;
-    CTstatus (*GetSymbol)(CTkvs_ct kvs, CTkey key, CTkey* value, CTerror* error) = nullptr;
-    CTstatus (*GetString)(CTkvs_ct kvs, CTkey key, const char** value, CTerror* error) = nullptr;
-    CTstatus (*GetStringArray)(CTkvs_ct kvs, CTkey key, const char* const** items, CTuint32* count,
-                               CTerror* error) = nullptr;
-    CTstatus (*GetUIntArray)(CTkvs_ct kvs, CTkey key, const CTuint32** items, CTuint32* count,
-                             CTerror* error) = nullptr;
+// The most bytes of entries one set may bring into the model from a client
+// (its encoded size); a larger one is refused with CTerr_LimitReached.
+inline constexpr std::size_t kSimMaxSetBytes = std::size_t{16} << 20;
 
-    CTstatus (*PutBool)(CTkvs_ct kvs, CTkey key, CTbool value, CTerror* error) = nullptr;
-    CTstatus (*PutInt)(CTkvs_ct kvs, CTkey key, CTint32 value, CTerror* error) = nullptr;
-    CTstatus (*PutUInt)(CTkvs_ct kvs, CTkey key, CTuint32 value, CTerror* error) = nullptr;
-    CTstatus (*PutStatus)(CTkvs_ct kvs, CTkey key, CTstatus value, CTerror* error) = nullptr;
-    CTstatus (*PutSymbol)(CTkvs_ct kvs, CTkey key, CTkey value, CTerror* error) = nullptr;
-    CTstatus (*PutString)(CTkvs_ct kvs, CTkey key, const char* value, CTerror* error) = nullptr;
-    CTstatus (*PutStringArray)(CTkvs_ct kvs, CTkey key, const char* const* items, CTuint32 count,
-                               CTerror* error) = nullptr;
-    CTstatus (*PutUIntArray)(CTkvs_ct kvs, CTkey key, const CTuint32* items, CTuint32 count, CTerror* error) = nullptr;
-};
-
-// Installs the library's set functions (copied).
-void SetSimSetAccess(const SimSetAccess& access);
-// The installed functions; every pointer is null until SetSimSetAccess.
-const SimSetAccess& GetSimSetAccess();
-
-// Owns one set of the library: destroys it when it goes. An empty SimSet
-// (handle 0) owns nothing.
 class SimSet {
 public:
+    using Entry = kalder::sim::v1::KvEntry;
+
     SimSet() = default;
-    explicit SimSet(CTkvs_ct owned) : handle(owned) {}
-    ~SimSet() { Reset(); }
-    SimSet(SimSet&& other) noexcept : handle(other.Release()) {}
-    SimSet& operator=(SimSet&& other) noexcept;
-    SimSet(const SimSet&) = delete;
-    SimSet& operator=(const SimSet&) = delete;
+    explicit SimSet(kalder::sim::v1::KvSet entries) : message(std::move(entries)) {}
 
-    // A new empty set, or an empty SimSet when the library cannot make one.
-    static SimSet Create();
+    CTuint32 Count() const { return static_cast<CTuint32>(message.entries_size()); }
+    bool Empty() const { return message.entries_size() == 0; }
+    // The entry of the key, or null.
+    const Entry* Find(CTkey key) const;
+    void Clear() { message.Clear(); }
 
-    CTkvs_ct Handle() const { return handle; }
-    bool Empty() const { return handle == 0; }
-    // The number of entries (0 without a set).
-    CTuint32 Count() const;
-    // Gives up ownership and answers the handle.
-    CTkvs_ct Release();
-    // Destroys the owned set, if any.
-    void Reset();
+    void PutBool(CTkey key, CTbool value) { PutWord(key, CTkvs_valtypBool, value != 0 ? 1 : 0); }
+    void PutUInt(CTkey key, CTuint32 value) { PutWord(key, CTkvs_valtypUInt, value); }
+    void PutSymbol(CTkey key, CTkey value) { PutWord(key, CTkvs_valtypSymbol, value); }
+    void PutInt(CTkey key, CTint32 value);
+    void PutIRange(CTkey key, CTint32 lower, CTint32 upper);
+    void PutString(CTkey key, std::string_view value);
+    void PutStringArray(CTkey key, const std::vector<std::string>& items);
+    void PutUIntArray(CTkey key, const std::vector<CTuint32>& items);
+    void PutSet(CTkey key, const SimSet& value);
+    // Puts a copy of the entry, as putting its value would.
+    void PutEntry(const Entry& entry);
+    // Puts every entry of the other set into this one, in its order, as
+    // putting each would.
+    void Merge(const SimSet& other);
+    // Removes the entries of the keys that are present.
+    void Remove(const std::vector<CTkey>& keys);
+    // Keeps only the entries of the listed keys, in the set's own order.
+    void KeepOnly(const std::vector<CTkey>& keys);
+
+    // Reads answer 0, CTerr_KeyNotFound or CTerr_WrongType (an entry of
+    // another type).
+    CTerror GetType(CTkey key, CTvaltyp& type) const;
+    CTerror GetSymbol(CTkey key, CTkey& value) const;
+    CTerror GetStatus(CTkey key, CTuint32& value) const;
+    CTerror GetInt(CTkey key, CTint32& value) const;
+    // A string array's items; a null item is none.
+    CTerror GetString(CTkey key, std::string& value) const;
+    CTerror GetStringArray(CTkey key, std::vector<std::optional<std::string>>& items) const;
+    CTerror GetUIntArray(CTkey key, std::vector<CTuint32>& items) const;
+
+    const kalder::sim::v1::KvSet& Message() const { return message; }
+    kalder::sim::v1::KvSet& Message() { return message; }
 
 private:
-    CTkvs_ct handle = 0;
+    void PutWord(CTkey key, CTvaltyp type, CTuint32 value);
+    // The entry of the key to overwrite in place, or a new one behind the others.
+    Entry& Slot(CTkey key);
+    // The entry of the key and type for a read: 0, or the read's error.
+    CTerror Typed(CTkey key, CTvaltyp type, const Entry*& entry) const;
+
+    kalder::sim::v1::KvSet message;
 };

@@ -164,9 +164,6 @@ std::size_t SimGroups::PositionOf(const SimChannel& channel) const {
 SimGroup* SimGroups::Add(CTgrp_ct handle, std::size_t channel, std::vector<CTuint32> resources, CTuint32 act,
                          CTses_ct owner) {
     auto group = std::make_unique<SimGroup>();
-    group->rtc = SimSet::Create();
-    group->info = SimSet::Create();
-    if (group->rtc.Empty() || group->info.Empty()) return nullptr;
     group->handle = handle;
     group->channel = channel;
     group->resources = std::move(resources);
@@ -355,18 +352,14 @@ void SimGroups::Notify(CTses_ct session, CTkey eventID, CTgrp_ct group, SimSet d
 }
 
 SimSet SimGroups::OneString(CTkey key, const std::string& value) {
-    SimSet set = SimSet::Create();
-    CTerror error = 0;
-    if (!set.Empty() && GetSimSetAccess().PutString(set.Handle(), key, value.c_str(), &error) != CT_statusOK) {
-        set.Reset();
-    }
+    SimSet set;
+    set.PutString(key, value);
     return set;
 }
 
 SimSet SimGroups::OneSymbol(CTkey key, CTkey value) {
-    SimSet set = SimSet::Create();
-    CTerror error = 0;
-    if (!set.Empty() && GetSimSetAccess().PutSymbol(set.Handle(), key, value, &error) != CT_statusOK) set.Reset();
+    SimSet set;
+    set.PutSymbol(key, value);
     return set;
 }
 

@@ -156,13 +156,12 @@ public:
     void CallChanged(const SimChannel& channel);
 
 private:
-    // A new group in the list; null when its sets cannot be made.
+    // A new group in the list.
     SimGroup* Add(CTgrp_ct handle, std::size_t channel, std::vector<CTuint32> resources, CTuint32 act, CTses_ct owner);
     std::size_t PositionOf(const SimChannel& channel) const;
     // Sends the session an event about the group (tranID 0).
     void Notify(CTses_ct session, CTkey eventID, CTgrp_ct group, SimSet data);
-    // A set holding one entry, made with the lent set functions; empty when
-    // it cannot be made.
+    // A set holding one entry.
     SimSet OneString(CTkey key, const std::string& value);
     SimSet OneSymbol(CTkey key, CTkey value);
     void SessionClosed(CTses_ct session);

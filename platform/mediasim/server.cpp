@@ -3,7 +3,8 @@
 #include "platform/mediasim/server.h"
 
 #include "ct_errors.h"
-#include "platform/mediasim/clock.h"
+#include "platform/host/host.h"
+#include "platform/host/host_clock.h"
 
 #include <algorithm>
 #include <iterator>
@@ -13,6 +14,22 @@ CTuint32 SimNextTranID() {
     static CTuint32 last = 0;
     last = last == std::numeric_limits<CTuint32>::max() ? 1 : last + 1;
     return last;
+}
+
+CTuint32 SimNextObjectID() {
+    static CTuint32 last = 0;
+    if (last == std::numeric_limits<CTuint32>::max()) return 0;
+    return ++last;
+}
+
+SimEvent SimCompletionOf(CTkey eventID, CTuint32 objectID, CTuint32 objectClass, CTerror error) {
+    SimEvent event;
+    event.eventID = eventID;
+    event.objectID = objectID;
+    event.objectClass = objectClass;
+    event.status = error == 0 ? CT_statusOK : CT_statusFail;
+    event.error = error;
+    return event;
 }
 
 // ---- Sessions ---------------------------------------------------------------
@@ -33,6 +50,18 @@ SimEvent SimSession::TakeFront() {
     queue.pop_front();
     if (event.completion) pending.erase(event.tranID);
     return event;
+}
+
+void SimSession::Restore(SimEvent event) {
+    if (event.completion) {
+        SimTransaction transaction;
+        transaction.tranID = event.tranID;
+        transaction.objectID = event.objectID;
+        transaction.objectClass = event.objectClass;
+        transaction.completed = true;
+        pending.emplace(event.tranID, std::move(transaction));
+    }
+    queue.push_front(std::move(event));
 }
 
 bool SimSession::Begin(SimTransaction transaction) {
@@ -100,7 +129,7 @@ void SimSession::Close() {
 
 // ---- The server -------------------------------------------------------------
 
-SimServer::SimServer(std::string serverName) : name(std::move(serverName)), now(GetSimClock().Now()) {}
+SimServer::SimServer(std::string serverName) : name(std::move(serverName)), now(HostTickCount()) {}
 
 SimServer::~SimServer() = default;
 
@@ -220,7 +249,7 @@ void SimServer::Advance(CTuint32 tick) {
         // The earliest item that has come: by tick, then by the order scheduled.
         auto due = scheduled.end();
         for (auto item = scheduled.begin(); item != scheduled.end(); ++item) {
-            if (!SimTickReached(item->tick, now)) continue;
+            if (!HostTickReached(item->tick, now)) continue;
             if (due == scheduled.end() || static_cast<CTint32>(item->tick - due->tick) < 0 ||
                 (item->tick == due->tick && item->order < due->order)) {
                 due = item;
@@ -237,7 +266,7 @@ bool SimServer::NextDue(CTuint32 tick, CTuint32& wait) const {
     if (scheduled.empty()) return false;
     CTuint32 shortest = std::numeric_limits<CTuint32>::max();
     for (const DueWork& item : scheduled) {
-        const CTuint32 left = SimTickReached(item.tick, tick) ? 0 : SimTicksBetween(tick, item.tick);
+        const CTuint32 left = HostTickReached(item.tick, tick) ? 0 : HostTicksBetween(tick, item.tick);
         shortest = std::min(shortest, left);
     }
     wait = shortest;

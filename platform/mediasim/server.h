@@ -35,6 +35,9 @@ inline constexpr std::size_t kSimMaxSettleSteps = 100000;
 // A new transaction ID: unique in the process (until 2^32 - 1 have been
 // issued) and never 0.
 CTuint32 SimNextTranID();
+// A new number for an object the model makes (a service handle): from the
+// model's own counter, never 0; 0 once every number has been issued.
+CTuint32 SimNextObjectID();
 
 // An event on a session's queue: the fields of the transaction record that
 // it fills when taken (sessionID and sessionACT come from the session), and
@@ -52,6 +55,10 @@ struct SimEvent {
     SimSet data;              // none when empty
     bool completion = false;  // it completes the pending transaction tranID of its session
 };
+
+// The completion of a call about an object: CT_statusOK, or CT_statusFail
+// with the error.
+SimEvent SimCompletionOf(CTkey eventID, CTuint32 objectID, CTuint32 objectClass, CTerror error = 0);
 
 // A transaction of a session started in asynchronous mode whose completion
 // has not been taken from the queue yet.
@@ -76,8 +83,9 @@ public:
 
     CTses_ct Handle() const { return handle; }
     CTuint32 Act() const { return act; }
-    // The session's parameters, a set of the library.
-    CTkvs_ct Parameters() const { return parameters.Handle(); }
+    // The session's parameters.
+    SimSet& Parameters() { return parameters; }
+    const SimSet& Parameters() const { return parameters; }
 
     // The queue, first in first out.
     bool QueueFull() const { return queue.size() >= kSimMaxQueuedEvents; }
@@ -90,6 +98,9 @@ public:
     // Takes the first event off the queue (the queue must not be empty); a
     // completion ends its pending transaction.
     SimEvent TakeFront();
+    // Puts an event just taken back at the front of the queue, a completion
+    // with its transaction pending again (its work is over).
+    void Restore(SimEvent event);
 
     // Pending transactions.
     bool TransactionsFull() const { return pending.size() >= kSimMaxPendingTransactions; }
@@ -129,14 +140,13 @@ struct SimRequestOutcome {
 };
 
 // A request sent to a server: the session it came through, the target it
-// names (a channel), the request symbol, the set of its entries, and the set
-// that receives the reply's entries.
+// names (a channel), the request symbol, its entries, and the reply's
+// entries, which the handler fills.
 struct SimRequest {
     CTses_ct session = 0;
-    const char* target = "";
+    std::string target;
     CTkey request = 0;
-    CTkvs_ct requestSet = 0;
-    CTkvs_ct replySet = 0;
+    SimSet entries;
 };
 
 class SimServer;
@@ -145,7 +155,7 @@ class SimServer;
 class SimRequestHandler {
 public:
     virtual ~SimRequestHandler() = default;
-    virtual SimRequestOutcome HandleRequest(SimServer& server, const SimRequest& request) = 0;
+    virtual SimRequestOutcome HandleRequest(SimServer& server, const SimRequest& request, SimSet& reply) = 0;
 };
 
 // A service handle that a session holds: the ASI it was found under.

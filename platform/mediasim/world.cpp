@@ -3,7 +3,8 @@
 #include "platform/mediasim/world.h"
 
 #include "platform/mediasim/board.h"
-#include "platform/mediasim/clock.h"
+#include "platform/host/host.h"
+#include "platform/host/host_clock.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -91,12 +92,12 @@ SimServer* SimWorld::ServerOfServiceHandle(CTsrv_ct service) {
 }
 
 void SimWorld::SettleAll() {
-    const CTuint32 now = GetSimClock().Now();
+    const CTuint32 now = HostTickCount();
     for (const auto& server : servers) server->Advance(now);
 }
 
 bool SimWorld::NextDue(CTuint32& wait) const {
-    const CTuint32 now = GetSimClock().Now();
+    const CTuint32 now = HostTickCount();
     bool any = false;
     for (const auto& server : servers) {
         CTuint32 left = 0;

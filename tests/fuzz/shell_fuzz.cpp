@@ -30,6 +30,7 @@
 #include "io/log.h"
 #include "io/output.h"
 #include "platform/ctapi/handles.h"
+#include "platform/ctapi/session_model.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/registry_store.h"
 #include "platform/mediasim/admin.h"
@@ -168,6 +169,8 @@ void PutTheWorldBack(CTuint32 first) {
         const CTvaltyp objectClass = HandleClass(handle);
         if (objectClass != kNoHandleClass && objectClass != CTkvs_valtypKVSet) ReleaseHandle(handle);
     }
+    // The library forgets the server's numbers of the objects retired.
+    ForgetEndedObjects();
 }
 
 // What KalderMain does for "kalder fuzz", with the console given.

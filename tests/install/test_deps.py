@@ -6,8 +6,8 @@ usage: test_deps.py SOURCE_DIR
 
 On this machine, which builds and tests Kalder, nothing of the program's
 group is missing: the script says nothing and succeeds. Then it runs with a
-PATH that holds only stand-ins (so that the program's tools all look
-missing): id answers the user's number, sudo works or not, apt-get notes how
+PATH that holds only stand-ins (so that the program's tools all look missing;
+a package checked by a file of its own stays as this machine has it): id answers the user's number, sudo works or not, apt-get notes how
 it was called. As root it installs the missing packages with apt-get; as
 another user through sudo when that needs no password; else one line on
 standard error names the packages and it fails, as --check does; apt-get is
@@ -20,8 +20,10 @@ import sys
 import tempfile
 
 TIMEOUT_SECONDS = 60
-# The program's group, all missing where none of its tools can be found.
-BUILD_PACKAGES = "make cmake ninja-build g++ pkg-config libedit-dev"
+# The program's group, missing where none of its tools can be found; a
+# package found by a file of its own is missing only where that file is.
+BUILD_PACKAGES = " ".join(["make", "cmake", "ninja-build", "g++", "pkg-config", "libedit-dev", "protobuf-compiler"] + (
+    [] if os.path.exists("/usr/include/google/protobuf/message.h") else ["libprotobuf-dev"]))
 
 failures = []
 

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,6 +306,69 @@ TEST_F(AdminTest, ServicesStartStopAndReportTheirState) {
 
     EXPECT_EQ(ErrorOf(remove), 0u);
     EXPECT_EQ(state("Svc"), 0u);
+}
+
+// Room on the session's queue is checked before the arguments that follow
+// it: with the queue full, an asynchronous call with a bad later argument is
+// refused for the room; with room, for the argument.
+TEST_F(AdminTest, RoomComesBeforeTheArgumentsAfterIt) {
+    CTkvs_ct dead = 0;
+    ASSERT_EQ(CTkvs_Create(&dead, nullptr), CT_statusOK);
+    ASSERT_EQ(CTkvs_Destroy(dead, nullptr), CT_statusOK);
+    CTtranInfo first = Record();
+    first.eventData = answer;
+    CTint32 before = -1;
+    ASSERT_EQ(CTadm_GetServerLevel(session, &before, &first, CT_modeSync), CT_statusOK);
+    ASSERT_NE(before, 4);
+    CTint32 level = 0;
+    const CTkey managers[] = {CTadm_cmgrServer};
+    struct Case {
+        const char* what;
+        std::function<CTstatus(CTtranInfo*)> call;
+        CTerror later;  // the refusal of the bad later argument
+    };
+    const Case cases[] = {
+        {"AddProfile, dead data",
+         [&](CTtranInfo* t) { return CTadm_AddProfile(session, "p", "c", dead, t, CT_modeAsync); }, CTerr_BadHandle},
+        {"GetProfileInfo, dead info",
+         [&](CTtranInfo* t) { return CTadm_GetProfileInfo(session, "p", "c", 0, dead, t, CT_modeAsync); },
+         CTerr_BadHandle},
+        {"StopService, bad stop type",
+         [&](CTtranInfo* t) { return CTadm_StopService(session, "s", 0, t, CT_modeAsync); }, CTerr_BadArgument},
+        {"DoAdmin, dead output",
+         [&](CTtranInfo* t) { return CTadm_DoAdmin(session, "SimBoard", CTadm_cmdEcho, answer, dead, t, CT_modeAsync); },
+         CTerr_BadHandle},
+        {"SetTargetServerLevel, bad change",
+         [&](CTtranInfo* t) { return CTadm_SetTargetServerLevel(session, 4, 0, t, CT_modeAsync); }, CTerr_BadArgument},
+        {"GetServerLevel, no level",
+         [&](CTtranInfo* t) { return CTadm_GetServerLevel(session, nullptr, t, CT_modeAsync); }, CTerr_BadArgument},
+        {"GetCounterValues, no managers",
+         [&](CTtranInfo* t) { return CTadm_GetCounterValues(session, managers, 0, answer, t, CT_modeAsync); },
+         CTerr_BadArgument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ErrorOf(c.call), c.later);
+    }
+    // The queue full.
+    CTtranInfo put = Record();
+    std::size_t posted = 0;
+    while (CTses_PutEvent(session, CT_kvsEmpty, &put) == CT_statusOK) ++posted;
+    ASSERT_EQ(put.error, CTerr_LimitReached);
+    ASSERT_GT(posted, 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ErrorOf(c.call), CTerr_LimitReached);
+    }
+    // Nothing changed: the level is as it was.
+    for (std::size_t i = 0; i < posted; ++i) {
+        CTtranInfo taken = Record();
+        ASSERT_EQ(CTses_WaitEvent(session, 0, &taken), CT_statusOK);
+    }
+    CTtranInfo last = Record();
+    last.eventData = answer;
+    ASSERT_EQ(CTadm_GetServerLevel(session, &level, &last, CT_modeSync), CT_statusOK);
+    EXPECT_EQ(level, before);
 }
 
 TEST_F(AdminTest, AsynchronousCallCompletesAsAnEvent) {

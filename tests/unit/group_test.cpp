@@ -14,7 +14,7 @@
 #include "ct_session.h"
 #include "platform/ctapi/journal.h"
 #include "platform/mediasim/board.h"
-#include "platform/mediasim/clock.h"
+#include "platform/host/host_clock.h"
 #include "platform/mediasim/groups.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
@@ -138,17 +138,17 @@ constexpr Answer kStarted{CT_statusStarted, 0};
 constexpr Answer Refused(CTerror error) { return {CT_statusFail, error}; }
 
 // A clock that moves only when slept.
-class SteppingClock : public SimClock {
+class SteppingClock : public HostClockOverride {
 public:
-    CTuint32 Now() override { return now; }
-    void Sleep(CTuint32 milliseconds) override { now += milliseconds; }
+    std::uint32_t TickCount() override { return now; }
+    void Sleep(std::uint32_t milliseconds) override { now += milliseconds; }
     CTuint32 now = 0x40000000;
 };
 
 class ClockInUse {
 public:
-    explicit ClockInUse(SimClock& clock) { SetSimClock(&clock); }
-    ~ClockInUse() { SetSimClock(nullptr); }
+    explicit ClockInUse(HostClockOverride& clock) { SetHostClockOverride(&clock); }
+    ~ClockInUse() { SetHostClockOverride(nullptr); }
     ClockInUse(const ClockInUse&) = delete;
     ClockInUse& operator=(const ClockInUse&) = delete;
 };
@@ -1013,15 +1013,15 @@ TEST_F(GroupTest, WaitGroupWaitsItsTimeOutWithoutACall) {
     TestSet got;
     CTgrp_ct group = 0;
     CTuint32 act = 0;
-    const CTuint32 before = clock.Now();
+    const CTuint32 before = clock.TickCount();
     CTtranInfo tran = Record();
     EXPECT_EQ(CTgrp_WaitGroup(session, &group, &act, 500, got, &tran), CTses_statusTimeout);
-    EXPECT_EQ(SimTicksBetween(before, clock.Now()), 501u);
+    EXPECT_EQ(HostTicksBetween(before, clock.TickCount()), 501u);
     EXPECT_EQ(tran.error, CTerr_Timeout);
     EXPECT_EQ(tran.status, static_cast<CTuint32>(CTses_statusTimeout));
-    const CTuint32 polled = clock.Now();
+    const CTuint32 polled = clock.TickCount();
     EXPECT_EQ(CTgrp_WaitGroup(session, &group, &act, -3, got, &tran), CTses_statusTimeout);
-    EXPECT_EQ(clock.Now(), polled);
+    EXPECT_EQ(clock.TickCount(), polled);
 }
 
 TEST_F(GroupTest, GroupsAreHandedOffReturnedAndRetrieved) {

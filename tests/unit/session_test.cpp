@@ -5,10 +5,12 @@
 
 #include "ct_errors.h"
 #include "ct_events.h"
+#include "ct_group.h"
 #include "ct_kvs.h"
 #include "ct_session.h"
+#include "platform/host/host.h"
+#include "platform/host/host_clock.h"
 #include "platform/mediasim/board.h"
-#include "platform/mediasim/clock.h"
 #include "platform/mediasim/data_sets.h"
 #include "platform/mediasim/server.h"
 #include "platform/mediasim/world.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -365,10 +368,10 @@ TEST_F(SessionTest, ZeroAndNegativeTimeOutsPollOnce) {
 }
 
 // A clock that moves only when slept on, and remembers the longest sleep.
-class SteppingClock : public SimClock {
+class SteppingClock : public HostClockOverride {
 public:
-    CTuint32 Now() override { return now; }
-    void Sleep(CTuint32 milliseconds) override {
+    std::uint32_t TickCount() override { return now; }
+    void Sleep(std::uint32_t milliseconds) override {
         now += milliseconds;
         longest = std::max(longest, milliseconds);
         ++sleeps;
@@ -381,8 +384,8 @@ public:
 // Puts a clock in place for a scope.
 class ClockInUse {
 public:
-    explicit ClockInUse(SimClock& clock) { SetSimClock(&clock); }
-    ~ClockInUse() { SetSimClock(nullptr); }
+    explicit ClockInUse(HostClockOverride& clock) { SetHostClockOverride(&clock); }
+    ~ClockInUse() { SetHostClockOverride(nullptr); }
     ClockInUse(const ClockInUse&) = delete;
     ClockInUse& operator=(const ClockInUse&) = delete;
 };
@@ -397,15 +400,15 @@ TEST_F(SessionTest, WaitSleepsInShortSlicesUntilDueWorkPostsAnEvent) {
     // Nothing due: the whole time-out (to the first tick past it), slept in
     // slices of at most 10 ms.
     CTtranInfo tran = NewRecord(data);
-    const CTuint32 before = clock.Now();
+    const CTuint32 before = clock.TickCount();
     EXPECT_EQ(CTses_WaitEvent(session, 5000, &tran), CTses_statusTimeout);
-    EXPECT_EQ(SimTicksBetween(before, clock.Now()), 5001u);
+    EXPECT_EQ(HostTicksBetween(before, clock.TickCount()), 5001u);
     EXPECT_EQ(clock.longest, 10u);
     EXPECT_EQ(clock.sleeps, 501);
 
     // Work due in 25 ms posts an event; the wait ends then, not at 5000.
-    server->Advance(clock.Now());
-    const CTuint32 start = clock.Now();
+    server->Advance(clock.TickCount());
+    const CTuint32 start = clock.TickCount();
     server->ScheduleAfter(25, [server, session] {
         SimEvent event;
         event.eventID = 0x00D004F0;
@@ -415,7 +418,62 @@ TEST_F(SessionTest, WaitSleepsInShortSlicesUntilDueWorkPostsAnEvent) {
     EXPECT_EQ(CTses_WaitEvent(session, 5000, &tran), CT_statusOK);
     EXPECT_EQ(tran.eventID, 0x00D004F0u);
     EXPECT_EQ(tran.tranID, 4242u);
-    EXPECT_EQ(SimTicksBetween(start, clock.Now()), 25u);
+    EXPECT_EQ(HostTicksBetween(start, clock.TickCount()), 25u);
+}
+
+// A clock that moves only when slept on and raises a terminate signal at its
+// first sleep, as if the signal came while the wait slept. A wait that slept
+// on regardless is ended after kGiveUpSleeps: the clock then jumps past any
+// time-out.
+class TerminatingClock : public HostClockOverride {
+public:
+    static constexpr int kGiveUpSleeps = 100;
+    explicit TerminatingClock(int signal) : signal(signal) {}
+    std::uint32_t TickCount() override { return now; }
+    void Sleep(std::uint32_t milliseconds) override {
+        now += milliseconds;
+        if (sleeps == 0) std::raise(signal);
+        if (++sleeps == kGiveUpSleeps) now += 0x80000000u;
+    }
+    std::uint32_t now = 0x10000000;
+    int sleeps = 0;
+
+private:
+    int signal;
+};
+
+TEST_F(SessionTest, ATerminateSignalEndsEveryWaitAtOnce) {
+    ASSERT_TRUE(HostSetTerminateHandler());
+    const CTses_ct session = Open();
+    CTgrp_ct group = 0;
+    CTuint32 act = 0;
+    const struct {
+        const char* what;
+        int signal;
+        std::function<CTstatus(CTtranInfo*)> wait;
+    } cases[] = {
+        {"CTses_WaitEvent, SIGTERM", SIGTERM, [&](CTtranInfo* t) { return CTses_WaitEvent(session, 0x7FFFFFFF, t); }},
+        {"CTses_WaitEvent, SIGHUP", SIGHUP, [&](CTtranInfo* t) { return CTses_WaitEvent(session, 0x7FFFFFFF, t); }},
+        {"CTgrp_WaitGroup, SIGTERM", SIGTERM,
+         [&](CTtranInfo* t) { return CTgrp_WaitGroup(session, &group, &act, 0x7FFFFFFF, data, t); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostClearTerminateSignal();
+        TerminatingClock clock(c.signal);
+        const ClockInUse inUse(clock);
+        CTtranInfo tran = NewRecord(data);
+        const std::uint32_t before = clock.TickCount();
+        // The wait ends after the slice in which the signal came, as at its
+        // time-out, instead of sleeping on for 24 days of ticks.
+        EXPECT_EQ(c.wait(&tran), CTses_statusTimeout);
+        EXPECT_EQ(HostTerminateSignal(), c.signal);
+        EXPECT_EQ(clock.sleeps, 1);
+        EXPECT_LE(HostTicksBetween(before, clock.TickCount()), 10u);
+        EXPECT_EQ(tran.error, CTerr_Timeout);
+        EXPECT_EQ(tran.sessionID, session);
+    }
+    HostClearTerminateSignal();
 }
 
 TEST_F(SessionTest, StopCancelsAPendingTransaction) {
@@ -764,7 +822,12 @@ TEST_F(SessionTest, SessionsOfAnotherServerAreIndependent) {
     EXPECT_EQ(CTses_FindService(&service, thereToo, "here.only", CT_kvsEmpty, &tran, CT_modeSync), CT_statusFail);
     EXPECT_EQ(tran.error, CTerr_NotFound);
     EXPECT_EQ(CTses_FindService(&service, thereToo, "shared.asi", CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
-    EXPECT_EQ(SimWorld::Get().ServerOfServiceHandle(service), SimWorld::Get().ServerOfSession(there));
+    // The service handle is held on the second server, by the session that
+    // found it there.
+    CTtranInfo released = NewRecord(data);
+    EXPECT_EQ(CTses_ReleaseService(service, CT_kvsEmpty, &released, CT_modeSync), CT_statusOK);
+    EXPECT_EQ(released.sessionID, thereToo);
+    EXPECT_EQ(released.objectID, service);
 
     // Queues are the session's own.
     ASSERT_EQ(CTses_SetParameters(there, CT_kvsEmpty, &tran, CT_modeAsync), CT_statusStarted);
@@ -957,10 +1020,9 @@ TEST_F(SessionTest, MessageArrivesAsAnEventOfItsOwn) {
 // Answers every request with its target and request symbol in the reply.
 class EchoHandler : public SimRequestHandler {
 public:
-    SimRequestOutcome HandleRequest(SimServer&, const SimRequest& request) override {
-        CTerror error = 0;
-        CTkvs_PutString(request.replySet, kKeyA, request.target, &error);
-        CTkvs_PutSymbol(request.replySet, kKeyB, request.request, &error);
+    SimRequestOutcome HandleRequest(SimServer&, const SimRequest& request, SimSet& reply) override {
+        reply.PutString(kKeyA, request.target);
+        reply.PutSymbol(kKeyB, request.request);
         ++handled;
         SimRequestOutcome outcome;
         if (request.request == 0x10000821) outcome = SimRequestOutcome{CT_statusFail, CTerr_WrongState, 7};
@@ -1061,33 +1123,135 @@ TEST_F(SessionTest, QueueBoundIsEnforced) {
     EXPECT_EQ(CTses_SetParameters(session, CT_kvsEmpty, &tran, CT_modeSync), CT_statusOK);
 }
 
-TEST_F(SessionTest, ModelHoldsEverySetFunctionOfTheLibrary) {
-    Open();
-    const SimSetAccess& sets = GetSimSetAccess();
-    const bool present[] = {
-        sets.Create != nullptr,         sets.Destroy != nullptr,        sets.Copy != nullptr,
-        sets.NumElements != nullptr,    sets.GetType != nullptr,        sets.GetNextKey != nullptr,
-        sets.Remove != nullptr,         sets.GetBool != nullptr,        sets.GetInt != nullptr,
-        sets.GetUInt != nullptr,        sets.GetStatus != nullptr,      sets.GetSymbol != nullptr,
-        sets.GetString != nullptr,      sets.GetStringArray != nullptr, sets.GetUIntArray != nullptr,
-        sets.PutBool != nullptr,        sets.PutInt != nullptr,         sets.PutUInt != nullptr,
-        sets.PutStatus != nullptr,      sets.PutSymbol != nullptr,      sets.PutString != nullptr,
-        sets.PutStringArray != nullptr, sets.PutUIntArray != nullptr,
-    };
-    for (std::size_t i = 0; i < std::size(present); ++i) EXPECT_TRUE(present[i]) << i;
-    EXPECT_EQ(sets.Copy, &CTkvs_Copy);
-    // A set the model owns goes with its owner.
-    CTuint32 count = 0;
+TEST_F(SessionTest, SetsCrossToTheModelAsPlainDataWithEveryTypeAndTheirOrder) {
+    const CTses_ct session = Open();
     CTerror error = 0;
-    CTkvs_ct handle = 0;
-    {
-        SimSet owned = SimSet::Create();
-        ASSERT_FALSE(owned.Empty());
-        handle = owned.Handle();
-        EXPECT_EQ(CTkvs_NumElements(handle, &count, &error), CT_statusOK);
+    const CTkvs_ct inner = Set();
+    ASSERT_EQ(CTkvs_PutString(inner, 0x00D00501, "inside", &error), CT_statusOK);
+    const CTkvs_ct all = Set();
+    const CTirange irange{-3, 9};
+    const CTfrange frange{0.5f, 2.25f};
+    const char* const texts[] = {"a", nullptr, "c"};
+    const CTuint32 words[] = {7, 8};
+    const CTint32 numbers[] = {-1, 0, 1};
+    const CTkey symbols[] = {0x00D00444, 0x00D00445};
+    // Put in an order of keys that is not sorted, and one key put twice.
+    ASSERT_EQ(CTkvs_PutUInt(all, 0x00D00520, 4000000000u, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutBool(all, 0x00D00510, 1, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutInt(all, 0x00D00530, -42, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutStatus(all, 0x00D00511, CT_statusWarning, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutSymbol(all, 0x00D00540, 0x00D00444, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutError(all, 0x00D00512, CTerr_WrongState, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutFloat(all, 0x00D00550, 1.5f, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutIRange(all, 0x00D00513, &irange, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutFRange(all, 0x00D00560, &frange, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutString(all, 0x00D00514, "text", &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutKVSet(all, 0x00D00570, inner, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutStringArray(all, 0x00D00515, texts, 3, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutUIntArray(all, 0x00D00580, words, 2, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutIntArray(all, 0x00D00516, numbers, 3, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutSymbolArray(all, 0x00D00590, symbols, 2, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutObject(all, 0x00D00517, session, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutObjectArray(all, 0x00D005A0, &session, 1, &error), CT_statusOK);
+    ASSERT_EQ(CTkvs_PutUInt(all, 0x00D00520, 5, &error), CT_statusOK);
+
+    // Through the session's parameters in the model and back.
+    CTtranInfo tran = NewRecord(data);
+    ASSERT_EQ(CTses_SetParameters(session, all, &tran, CT_modeSync), CT_statusOK);
+    const CTuint32 entries = CountOf(all);
+    std::vector<CTkey> keys;
+    CTkey key = Kvs_keyStart;
+    CTvaltyp type = 0;
+    while (CTkvs_GetNextKey(all, &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) keys.push_back(key);
+    ASSERT_EQ(keys.size(), entries);
+    tran = NewRecord(data);
+    ASSERT_EQ(CTses_GetParameters(session, keys.data(), static_cast<CTuint32>(keys.size()), CT_kvsEmpty, &tran,
+                                  CT_modeSync),
+              CT_statusOK);
+
+    // The same keys in the same order, each with its own type.
+    std::vector<std::pair<CTkey, CTvaltyp>> before;
+    std::vector<std::pair<CTkey, CTvaltyp>> after;
+    for (const auto& [set, walk] : {std::pair{all, &before}, std::pair{data, &after}}) {
+        key = Kvs_keyStart;
+        while (CTkvs_GetNextKey(set, &key, &type, &error) == CT_statusOK && key != Kvs_keyEnd) {
+            walk->emplace_back(key, type);
+        }
     }
-    EXPECT_EQ(CTkvs_NumElements(handle, &count, &error), CT_statusFail);
-    EXPECT_EQ(error, CTerr_BadHandle);
+    EXPECT_EQ(after, before);
+    // And the values.
+    CTuint32 u = 0;
+    CTint32 i = 0;
+    CTstatus status = CT_statusOK;
+    float real = 0;
+    CTirange gotIRange{};
+    CTfrange gotFRange{};
+    const char* text = nullptr;
+    EXPECT_EQ(CTkvs_GetUInt(data, 0x00D00520, &u, &error), CT_statusOK);
+    EXPECT_EQ(u, 5u);
+    EXPECT_EQ(CTkvs_GetBool(data, 0x00D00510, &u, &error), CT_statusOK);
+    EXPECT_EQ(u, 1u);
+    EXPECT_EQ(CTkvs_GetInt(data, 0x00D00530, &i, &error), CT_statusOK);
+    EXPECT_EQ(i, -42);
+    EXPECT_EQ(CTkvs_GetStatus(data, 0x00D00511, &status, &error), CT_statusOK);
+    EXPECT_EQ(status, CT_statusWarning);
+    EXPECT_EQ(CTkvs_GetSymbol(data, 0x00D00540, &u, &error), CT_statusOK);
+    EXPECT_EQ(u, 0x00D00444u);
+    EXPECT_EQ(CTkvs_GetError(data, 0x00D00512, &u, &error), CT_statusOK);
+    EXPECT_EQ(u, CTerr_WrongState);
+    EXPECT_EQ(CTkvs_GetFloat(data, 0x00D00550, &real, &error), CT_statusOK);
+    EXPECT_EQ(real, 1.5f);
+    EXPECT_EQ(CTkvs_GetIRange(data, 0x00D00513, &gotIRange, &error), CT_statusOK);
+    EXPECT_EQ(gotIRange.lower, -3);
+    EXPECT_EQ(gotIRange.upper, 9);
+    EXPECT_EQ(CTkvs_GetFRange(data, 0x00D00560, &gotFRange, &error), CT_statusOK);
+    EXPECT_EQ(gotFRange.upper, 2.25f);
+    EXPECT_EQ(CTkvs_GetString(data, 0x00D00514, &text, &error), CT_statusOK);
+    EXPECT_STREQ(text, "text");
+    CTkvs_ct nested = 0;
+    ASSERT_EQ(CTkvs_GetKVSet(data, 0x00D00570, &nested, &error), CT_statusOK);
+    EXPECT_EQ(CTkvs_GetString(nested, 0x00D00501, &text, &error), CT_statusOK);
+    EXPECT_STREQ(text, "inside");
+    const char* const* gotTexts = nullptr;
+    CTuint32 count = 0;
+    ASSERT_EQ(CTkvs_GetStringArray(data, 0x00D00515, &gotTexts, &count, &error), CT_statusOK);
+    ASSERT_EQ(count, 3u);
+    EXPECT_STREQ(gotTexts[0], "a");
+    EXPECT_EQ(gotTexts[1], nullptr);
+    EXPECT_STREQ(gotTexts[2], "c");
+    const CTuint32* gotWords = nullptr;
+    ASSERT_EQ(CTkvs_GetUIntArray(data, 0x00D00580, &gotWords, &count, &error), CT_statusOK);
+    EXPECT_EQ(std::vector<CTuint32>(gotWords, gotWords + count), std::vector<CTuint32>({7, 8}));
+    const CTint32* gotNumbers = nullptr;
+    ASSERT_EQ(CTkvs_GetIntArray(data, 0x00D00516, &gotNumbers, &count, &error), CT_statusOK);
+    EXPECT_EQ(std::vector<CTint32>(gotNumbers, gotNumbers + count), std::vector<CTint32>({-1, 0, 1}));
+    const CTkey* gotSymbols = nullptr;
+    ASSERT_EQ(CTkvs_GetSymbolArray(data, 0x00D00590, &gotSymbols, &count, &error), CT_statusOK);
+    EXPECT_EQ(std::vector<CTkey>(gotSymbols, gotSymbols + count), std::vector<CTkey>({0x00D00444, 0x00D00445}));
+    EXPECT_EQ(CTkvs_GetObject(data, 0x00D00517, &u, &error), CT_statusOK);
+    EXPECT_EQ(u, session);
+    const CTuint32* objects = nullptr;
+    ASSERT_EQ(CTkvs_GetObjectArray(data, 0x00D005A0, &objects, &count, &error), CT_statusOK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(objects[0], session);
+}
+
+TEST_F(SessionTest, SetsTheModelHoldsTakeNoHandleOfTheLibrary) {
+    // A session's parameters, an event's data and a group's sets are the
+    // model's own: the next handle the library issues follows on the last.
+    CTkvs_ct first = 0;
+    CTerror error = 0;
+    ASSERT_EQ(CTkvs_Create(&first, &error), CT_statusOK);
+    const CTses_ct session = Open();
+    ASSERT_EQ(CTkvs_PutUInt(first, 0x00D00520, 1, &error), CT_statusOK);
+    CTtranInfo tran = NewRecord(data);
+    ASSERT_EQ(CTses_SetParameters(session, first, &tran, CT_modeSync), CT_statusOK);
+    ASSERT_EQ(CTses_PutEvent(session, first, &tran), CT_statusOK);
+    CTkvs_ct next = 0;
+    ASSERT_EQ(CTkvs_Create(&next, &error), CT_statusOK);
+    EXPECT_EQ(next, session + 1);
+    CTkvs_Destroy(next, &error);
+    CTkvs_Destroy(first, &error);
 }
 
 TEST(SessionEventSymbols, ShippedTableNamesEachEvent) {

@@ -11,6 +11,7 @@
 #include "ct_kvs.h"
 #include "ct_session.h"
 #include "platform/ctapi/journal.h"
+#include "platform/ctapi/kvs_message.h"
 #include "platform/host/host_clock.h"
 #include "platform/mediasim/board.h"
 #include "platform/mediasim/data_sets.h"
@@ -1434,16 +1435,15 @@ TEST_F(SimCommandsTest, TheReportShowsEachCommandsParticulars) {
 // Answers every state request with a copy of the set it holds.
 class FixedReply : public SimRequestHandler {
 public:
-    explicit FixedReply(CTkvs_ct reply) : reply(reply) {}
-    SimRequestOutcome HandleRequest(SimServer&, const SimRequest& request) override {
-        CTerror error = 0;
+    explicit FixedReply(CTkvs_ct set) { KvsToMessage(set, reply.Message()); }
+    SimRequestOutcome HandleRequest(SimServer&, const SimRequest& request, SimSet& answer) override {
         if (request.request != Sim_msgGetState) return SimRequestOutcome{CT_statusFail, CTerr_NotSupported, 0};
-        GetSimSetAccess().Copy(request.replySet, reply, &error);
+        answer = reply;
         return SimRequestOutcome{};
     }
 
 private:
-    CTkvs_ct reply;
+    SimSet reply;
 };
 
 TEST_F(SimCommandsTest, TheReportOfRepliesNoBoardGives) {
