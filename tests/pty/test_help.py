@@ -31,18 +31,23 @@ def page(lines, first, end):
     return "".join(line + "\r\n" for line in lines[first:end]) + PAUSE
 
 
+def first_page_of_a_25_row_window(s, lines):
+    """Types help at the prompt and checks the first page it shows."""
+    s.expect(PROMPT)
+    s.type("help\n")
+    # 24 rows give a threshold of 18: the first break where the names
+    # change after more than 18 lines, here behind On (19 lines).
+    got = s.expect(PAUSE).decode()
+    check(got == "help\r\n" + page(lines, 0, 19), f"first page: {got!r}")
+
+
 def test_pages_of_a_25_row_window(kalder, table):
     lines = listing()
     shell_end = 10 + 17
     resource_end = shell_end + 2 + W1T_RESOURCE_COMMANDS
     s = Session(kalder, table, rows=25)
     try:
-        s.expect(PROMPT)
-        s.type("help\n")
-        # 24 rows give a threshold of 18: the first break where the names
-        # change after more than 18 lines, here behind On (19 lines).
-        got = s.expect(PAUSE).decode()
-        check(got == "help\r\n" + page(lines, 0, 19), f"first page: {got!r}")
+        first_page_of_a_25_row_window(s, lines)
         s.type("\n")
         # The rest of the shell commands, then the pause after the section.
         got = s.expect(PAUSE).decode()
@@ -119,10 +124,7 @@ def test_ctrl_c_at_a_pause_ends_the_listing(kalder, table):
     lines = listing()
     s = Session(kalder, table, rows=25)
     try:
-        s.expect(PROMPT)
-        s.type("help\n")
-        got = s.expect(PAUSE).decode()
-        check(got == "help\r\n" + page(lines, 0, 19), f"first page: {got!r}")
+        first_page_of_a_25_row_window(s, lines)
         s.type("\x03")
         got = s.expect(PROMPT).decode()
         check(got == "^C\r\n" + PROMPT, f"after Ctrl-C: {got!r}")
